@@ -1,0 +1,64 @@
+// The values that several subsystems read, the game's one random generator and
+// the held-key array. Everything here lives for the whole run on the game
+// thread, except the atomics, which the audio thread reads too.
+#pragma once
+
+#include <SDL_keysym.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace zorv {
+
+// What the main loop draws and whether the input step plays. Held in
+// `gameState` as a plain integer: the game is in play while it is <= 4.
+enum GameState : std::int32_t {
+    Playing = 0,
+    Linked = 1, // only between a linking push and the end of that input step
+    Title = 5,
+    Quit = 6,
+};
+
+// Written by the input step and the move step; read by the main loop, the
+// simulation (no rumble on the title screen) and the screens.
+extern std::int32_t gameState;
+
+// The shown and steered world, 0 red, 1 green, 2 blue; while the world-switch
+// key is held it carries the latch flag 16 (16..18). Read by the audio thread.
+extern std::atomic<std::int32_t> currentWorld;
+
+// 1 while the music plays; the M key flips it. Read by the audio thread.
+extern std::atomic<std::int32_t> musicOn;
+
+// The last arrow direction: 0 up, 1 down, 2 left, 3 right. Turns the player
+// sprite.
+extern std::int32_t facing;
+
+// 33 ms ticks since the last game start or return to the title.
+extern std::int32_t tickCount;
+
+// Scroll of the world view in pixels, and the values the camera eases toward.
+extern std::int32_t cameraX;
+extern std::int32_t cameraY;
+extern std::int32_t cameraTargetX;
+extern std::int32_t cameraTargetY;
+
+// The game's one random generator. seedRandom starts a repeatable sequence
+// (start-up seeds it from the clock); nextRandom returns 0..32767.
+void seedRandom(std::uint32_t seed);
+int nextRandom();
+
+// Number of entries in the held-key array: one per SDL key code.
+inline constexpr int keyCount = SDLK_LAST;
+
+// The held-key array, indexed by SDL key code, nonzero while the key is held.
+// The input step refreshes it from SDL; a test may point it at its own array
+// of keyCount bytes. Never null: it starts on an array of released keys.
+extern const std::uint8_t* keyState;
+
+// The index step of the held arrow key (-64 up, 64 down, -1 left, 1 right, 0
+// none), Right before Left before Down before Up; sets `facing` with the step
+// and keeps it when no arrow is held. Called by the move step.
+int readDirection();
+
+} // namespace zorv

@@ -1,0 +1,39 @@
+#include "common/common.hpp"
+
+#include <array>
+
+namespace zorv {
+
+namespace {
+constexpr std::array<std::uint8_t, keyCount> releasedKeys{};
+
+struct ArrowRule {
+    int key;
+    std::int32_t facing;
+    int step;
+};
+
+// Later rows win, so with several arrows held Right beats Left beats Down
+// beats Up.
+constexpr std::array<ArrowRule, 4> arrowRules{{
+    {SDLK_UP, 0, -64},
+    {SDLK_DOWN, 1, 64},
+    {SDLK_LEFT, 2, -1},
+    {SDLK_RIGHT, 3, 1},
+}};
+} // namespace
+
+const std::uint8_t* keyState = releasedKeys.data();
+
+int readDirection() {
+    int step = 0;
+    for (const ArrowRule& rule : arrowRules) {
+        if (keyState[rule.key] != 0) {
+            facing = rule.facing;
+            step = rule.step;
+        }
+    }
+    return step;
+}
+
+} // namespace zorv

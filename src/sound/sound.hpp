@@ -1,0 +1,40 @@
+// The synthesiser: music from the sample clock and the shown world, and three
+// effects driven by count-down envelopes that the game thread starts by
+// storing a value. synthesise runs on SDL's audio thread; everything it shares
+// with the game thread is atomic and no lock is taken.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace zorv {
+
+inline constexpr int sampleRate = 44100;
+inline constexpr int noiseTableSize = 65536;
+
+// Samples produced since start-up; only the audio thread writes it. Wraps.
+extern std::atomic<std::int32_t> sampleClock;
+
+// Samples still to play of each effect, which is also its amplitude; 0 or less
+// is silent. Started by the explosion primitives (explosion), a rock starting
+// to fall (rumble) and a scored link (chime); never above 65536.
+extern std::atomic<std::int32_t> explosionEnvelope;
+extern std::atomic<std::int32_t> rumbleEnvelope;
+extern std::atomic<std::int32_t> chimeEnvelope;
+
+// Smoothed noise read backwards by the effects, indexed by the low 16 bits of
+// an envelope. Rebuilt by every new game while the audio thread may be
+// reading it: entries are atomic, read and written whole.
+extern std::array<std::atomic<std::int16_t>, noiseTableSize> noiseTable;
+
+// The audio callback: fills the first byteLength / 2 signed 16-bit samples of
+// stream (an odd last byte is left alone) and advances the clock and the
+// envelopes. userData is ignored.
+void synthesise(void* userData, std::uint8_t* stream, int byteLength);
+
+// Rebuilds the noise table from 65,536 random draws. Called by newGame before
+// it draws the worlds.
+void generateNoiseTable();
+
+} // namespace zorv

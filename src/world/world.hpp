@@ -1,0 +1,91 @@
+// The three worlds and every rule that changes them. A cell is one byte: its
+// low nibble is the object standing there, its high nibble the terrain. All
+// of it runs on the game thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace zorv {
+
+using Cell = std::uint8_t;
+
+inline constexpr int worldCount = 3;
+inline constexpr int worldSide = 64;
+inline constexpr int cellCount = worldSide * worldSide;
+
+// One world: 64 rows of 64 cells, index = row * 64 + column.
+using World = std::array<Cell, cellCount>;
+// The red, green and blue worlds back to back: worlds[w][i].
+using WorldSet = std::array<World, worldCount>;
+
+extern WorldSet worlds;
+
+// 1 when the last move step found no figure in the shown world (the death
+// notice shows), 0 when it found one. Only the move step writes it.
+extern std::int32_t playerMissing;
+// Links scored in this game; a new game sets it to 0.
+extern std::int32_t cordsLinked;
+// The most links scored in one game since start-up.
+extern std::int32_t highScore;
+
+// Kinds, the low nibble of a cell.
+inline constexpr Cell Empty = 0;
+inline constexpr Cell Player = 2;
+inline constexpr Cell Cord = 3;
+inline constexpr Cell Rock = 4;
+inline constexpr Cell MoverRight = 7; // movers turn by adding one: right, up, left, down
+inline constexpr Cell MoverUp = 8;
+inline constexpr Cell MoverLeft = 9;
+inline constexpr Cell MoverDown = 10;
+inline constexpr Cell FallingRock = 11;
+
+// Terrain and whole values.
+inline constexpr Cell Earth = 16;
+inline constexpr Cell Barrier = 33;           // the border ring and linked cords
+inline constexpr Cell ExplosionStart = 243;   // first phase of an explosion
+inline constexpr Cell ExplosionLast = 255;    // the cell is empty after this phase
+
+// Index steps to the neighbours of a cell.
+inline constexpr int stepRight = 1;
+inline constexpr int stepLeft = -1;
+inline constexpr int stepDown = 64;
+inline constexpr int stepUp = -64;
+
+constexpr Cell kindOf(Cell v) { return v & 15; }
+constexpr Cell terrainOf(Cell v) { return v & 240; }
+
+// The neighbour at offset d: a world is one ring of 4096 cells, so the right
+// neighbour of column 63 is column 0 of the next row and row 0 lies below 63.
+constexpr int neighbour(int index, int offset) {
+    return static_cast<int>(static_cast<unsigned>(index + offset) & (cellCount - 1));
+}
+
+// The tests the rules apply to a cell value; each exists once, here.
+// A burning explosion phase, counted up by the simulation and drawn as a flash.
+constexpr bool isExplosion(Cell v) { return v > 239; }
+// Destroyed by an explosion: everything below 32 except cords.
+constexpr bool isDestructible(Cell v) { return v < 32 && kindOf(v) != Cord; }
+// A place where a link may put a new rock or mover (tested on world 0).
+constexpr bool mayTakeNewObject(Cell v) {
+    return v < 32 && kindOf(v) != Player && kindOf(v) != Cord;
+}
+// A place where a new game may put a cord.
+constexpr bool mayTakeCord(Cell v) { return v < 32; }
+// The player's step in the shown world may enter or push this cell at all.
+constexpr bool mayStepInto(Cell v) { return v < 32; }
+// Free for a mover, a rock starting to fall or a falling rock moving on.
+constexpr bool isFree(Cell v) { return v == 0; }
+// Open ground or earth with no object: the figure, a pushed object or a
+// falling rock coming to rest may enter.
+constexpr bool holdsNoObject(Cell v) { return kindOf(v) == Empty; }
+constexpr bool holdsPlayer(Cell v) { return kindOf(v) == Player; }
+constexpr bool holdsCord(Cell v) { return kindOf(v) == Cord; }
+constexpr bool holdsMover(Cell v) { return kindOf(v) >= MoverRight && kindOf(v) <= MoverDown; }
+// Kind 5 never exists as an object; only explosion phase 245 has it. It is
+// drawn as the grey block and is never pushed.
+constexpr bool looksLikeBarrier(Cell v) { return kindOf(v) == 5; }
+// Drawn on the raised block of the shown world rather than the background.
+constexpr bool isRaised(Cell v) { return v >= 16; }
+
+} // namespace zorv
