@@ -41,4 +41,25 @@ extern std::array<std::uint8_t, screenPixels> backgroundTexture;
 // Called once by start-up, after seeding and before the first new game.
 void generateBackground();
 
+// --- Operations of the font, tiles, world view and screens (declared here so
+// every subsystem codes against one set of names; each is defined in its own
+// file of this folder). Positions of text are pixel indices y * 640 + x. ---
+
+void drawGlyph(int position, int code, int scale, std::uint32_t colour);
+void drawGlyphs(int position, const char* text, int scale, std::uint32_t colour);
+void drawShadowText(int position, const char* text, int scale, std::uint32_t colour);
+
+void drawSprite(int x0, int y0, int x1, int y1, std::uint32_t colour, const std::uint8_t* atlas,
+                int plane, int skipMask, int orientation);
+void drawTile(int x, int y, int value, int matchCount);
+
+// The camera easing step: a sixteenth of the way toward the targets, every tick.
+void easeCamera();
+void drawWorldView();
+
+void drawTitlePage();
+void drawHud();
+void drawDeathNotice();
+void drawSwitchStatic();
+
 } // namespace zorv

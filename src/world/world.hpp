@@ -88,4 +88,30 @@ constexpr bool looksLikeBarrier(Cell v) { return kindOf(v) == 5; }
 // Drawn on the raised block of the shown world rather than the background.
 constexpr bool isRaised(Cell v) { return v >= 16; }
 
+// --- Operations (declared here so every subsystem codes against one set of
+// names; each is defined in its own file of this folder). ---
+
+// Resets the per-game values and makes three new worlds (and a new noise
+// table). Start-up and the title screen's "any key" call it.
+void newGame();
+
+// One step of rocks, falling rocks, movers and explosion phases in all three
+// worlds. Every fourth tick in play; every fourth title frame.
+void simulateStep();
+
+// Starts explosions in the 3x3 block around the cell, with the explosion
+// sound; explodeCell starts one silently in the cell alone.
+void explodeArea(int world, int cell);
+void explodeCell(int world, int cell);
+
+// The move step of the input step: finds the figure, aims the camera, walks
+// or pushes in all three worlds and resolves a link.
+void movePlayer();
+
+// Link resolution: explosions wherever the worlds disagree; whether a figure
+// is left in any world; the score and the new hazards of a link.
+void explodeDifferences();
+bool findAnyPlayer();
+void scoreLink();
+
 } // namespace zorv
