@@ -2,9 +2,8 @@
 #include "common/common.hpp"
 #include "render/render.hpp"
 
-#include <benchmark/benchmark.h>
-
 #include <array>
+#include <benchmark/benchmark.h>
 #include <cstring>
 
 namespace {

@@ -1,10 +1,10 @@
 // The synthesiser's hot path and the noise table that every new game rebuilds.
-#include "common/common.hpp"
 #include "sound/sound.hpp"
 
-#include <benchmark/benchmark.h>
+#include "common/common.hpp"
 
 #include <array>
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <SDL_keysym.h>
-
 #include <atomic>
 #include <cstdint>
 

@@ -40,7 +40,8 @@ void smoothPass() {
 } // namespace
 
 void generateBackground() {
-    for (std::uint8_t& grey : backgroundTexture) grey = static_cast<std::uint8_t>(nextRandom() & 31);
+    for (std::uint8_t& grey : backgroundTexture)
+        grey = static_cast<std::uint8_t>(nextRandom() & 31);
     for (int pass = 0; pass < texturePasses; ++pass) smoothPass();
 }
 

@@ -1,6 +1,5 @@
-#include "render/render.hpp"
-
 #include "common/common.hpp"
+#include "render/render.hpp"
 
 #include <algorithm>
 

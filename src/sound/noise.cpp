@@ -42,7 +42,8 @@ void smoothOnce() {
 void generateNoiseTable() {
     drawRawNoise();
     for (int pass = 0; pass < smoothingPasses; ++pass) smoothOnce();
-    for (int i = 0; i < noiseTableSize; ++i) noiseTable[i].store(building[i], std::memory_order_relaxed);
+    for (int i = 0; i < noiseTableSize; ++i)
+        noiseTable[i].store(building[i], std::memory_order_relaxed);
 }
 
 } // namespace zorv

@@ -18,7 +18,8 @@ std::int32_t wrappingProduct(std::int32_t a, std::int32_t b) {
 }
 
 std::int32_t noiseAt(std::int32_t envelope) {
-    return noiseTable[static_cast<std::uint32_t>(envelope) & 0xFFFFu].load(std::memory_order_relaxed);
+    return noiseTable[static_cast<std::uint32_t>(envelope) & 0xFFFFu].load(
+        std::memory_order_relaxed);
 }
 
 // The music of one sample: a bit pattern of the clock, whose pitch follows the
@@ -79,7 +80,8 @@ void synthesise(void* /*userData*/, std::uint8_t* stream, int byteLength) {
         const std::int16_t sample = clipToSample(m + s);
         std::memcpy(stream + 2 * n, &sample, sizeof sample);
         t = static_cast<std::int32_t>(static_cast<std::uint32_t>(t) + 1u);
-        f = static_cast<std::int32_t>(static_cast<std::uint32_t>(f) + static_cast<std::uint32_t>(step));
+        f = static_cast<std::int32_t>(static_cast<std::uint32_t>(f) +
+                                      static_cast<std::uint32_t>(step));
     }
 
     writeBack(rumbleEnvelope, r0, r);

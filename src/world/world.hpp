@@ -42,9 +42,9 @@ inline constexpr Cell FallingRock = 11;
 
 // Terrain and whole values.
 inline constexpr Cell Earth = 16;
-inline constexpr Cell Barrier = 33;           // the border ring and linked cords
-inline constexpr Cell ExplosionStart = 243;   // first phase of an explosion
-inline constexpr Cell ExplosionLast = 255;    // the cell is empty after this phase
+inline constexpr Cell Barrier = 33;         // the border ring and linked cords
+inline constexpr Cell ExplosionStart = 243; // first phase of an explosion
+inline constexpr Cell ExplosionLast = 255;  // the cell is empty after this phase
 
 // Index steps to the neighbours of a cell.
 inline constexpr int stepRight = 1;
@@ -58,7 +58,8 @@ constexpr Cell terrainOf(Cell v) { return v & 240; }
 // The neighbour at offset d: a world is one ring of 4096 cells, so the right
 // neighbour of column 63 is column 0 of the next row and row 0 lies below 63.
 constexpr int neighbour(int index, int offset) {
-    return static_cast<int>(static_cast<unsigned>(index + offset) & (cellCount - 1));
+    return static_cast<int>((static_cast<unsigned>(index) + static_cast<unsigned>(offset)) &
+                            (cellCount - 1u));
 }
 
 // The tests the rules apply to a cell value; each exists once, here.

@@ -1,8 +1,7 @@
 #include "frame_png.hpp"
 
-#include <png.h>
-
 #include <cstdio>
+#include <png.h>
 #include <vector>
 
 namespace zorv::testing {
