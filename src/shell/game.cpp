@@ -1,7 +1,66 @@
+#include "common/common.hpp"
+#include "render/render.hpp"
 #include "shell/shell.hpp"
+#include "shell/video.hpp"
+#include "sound/sound.hpp"
+#include "world/world.hpp"
+
+#include <SDL.h>
+#include <ctime>
 
 namespace zorv {
 
-int runGame(int, char**) { return 0; }
+namespace {
+// Without an audio device the game still plays, silent: SDL refuses the
+// pair of subsystems if either fails, so video is tried on its own then.
+void startSdl() {
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) SDL_Init(SDL_INIT_VIDEO);
+}
+
+void setUpWindow() {
+    SDL_EnableKeyRepeat(0, 0);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_WM_SetCaption("Phloxen Zorv", "Phloxen Zorv");
+}
+
+// Opened paused, so the synthesiser first runs once the first noise table is
+// built. No obtained format is asked for: SDL converts to what the device
+// takes and the synthesiser always sees this one.
+void openAudio() {
+    SDL_AudioSpec wanted{};
+    wanted.freq = sampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 512;
+    wanted.callback = synthesise;
+    wanted.userdata = nullptr;
+    SDL_OpenAudio(&wanted, nullptr);
+}
+} // namespace
+
+int startGame() {
+    choosePresentation();
+    startSdl();
+    setUpWindow();
+    seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    if (!setVideoMode()) {
+        reportNoVideoMode();
+        SDL_Quit();
+        return 1;
+    }
+    openAudio();
+    generateBackground();
+    newGame();
+    nextTick = SDL_GetTicks();
+    SDL_PauseAudio(0);
+    return 0;
+}
+
+int runGame(int, char**) {
+    if (startGame() != 0) return 1;
+    while (gameState != Quit) runPass();
+    SDL_Quit();
+    return gameExitStatus();
+}
 
 } // namespace zorv
