@@ -83,11 +83,22 @@ constexpr bool holdsNoObject(Cell v) { return kindOf(v) == Empty; }
 constexpr bool holdsPlayer(Cell v) { return kindOf(v) == Player; }
 constexpr bool holdsCord(Cell v) { return kindOf(v) == Cord; }
 constexpr bool holdsMover(Cell v) { return kindOf(v) >= MoverRight && kindOf(v) <= MoverDown; }
+// Below a falling rock: the figure or a mover is crushed, and explodes with
+// the rock.
+constexpr bool isCrushable(Cell v) { return holdsPlayer(v) || holdsMover(v); }
+// The bits a link compares where the worlds disagree: cells that still agree
+// on them explode alone, the others explode with their neighbours.
+constexpr Cell linkSignature(Cell v) { return v & 21; }
 // Kind 5 never exists as an object; only explosion phase 245 has it. It is
 // drawn as the grey block and is never pushed.
 constexpr bool looksLikeBarrier(Cell v) { return kindOf(v) == 5; }
 // Drawn on the raised block of the shown world rather than the background.
 constexpr bool isRaised(Cell v) { return v >= 16; }
+
+// The camera targets that put the figure's tile on the middle of the view,
+// in pixels of scroll. Set by the move step and by a new game.
+constexpr std::int32_t cameraTargetXFor(int cell) { return 336 - 32 * (cell & (worldSide - 1)); }
+constexpr std::int32_t cameraTargetYFor(int cell) { return 264 - 32 * (cell / worldSide); }
 
 // --- Operations (declared here so every subsystem codes against one set of
 // names; each is defined in its own file of this folder). ---
