@@ -58,19 +58,61 @@ constexpr int glyphColumns = 8;
 constexpr int shadowStepSmall = screenWidth + 1;
 constexpr int shadowStepLarge = 2 * (screenWidth + 1);
 
+// Where a pixel index lies, taking indices before the frame to rows above it.
+struct Place {
+    std::int64_t x, y;
+};
+
+Place placeOf(std::int64_t index) {
+    const std::int64_t y = index >= 0 ? index / screenWidth : -((-index - 1) / screenWidth) - 1;
+    return {index - y * screenWidth, y};
+}
+
 // One lit font pixel. Its place comes from its pixel index alone, as every
 // text position is an index; the part of the block that would run past an
 // edge of the frame (or wrap into the next row) is dropped.
 void fillBlock(std::int64_t index, std::int64_t scale, std::uint32_t colour) {
-    const std::int64_t y = index >= 0 ? index / screenWidth : -((-index - 1) / screenWidth) - 1;
-    const std::int64_t x = index - y * screenWidth;
+    const Place at = placeOf(index);
     const auto clampX = [](std::int64_t v) {
         return static_cast<int>(std::clamp<std::int64_t>(v, 0, screenWidth));
     };
     const auto clampY = [](std::int64_t v) {
         return static_cast<int>(std::clamp<std::int64_t>(v, 0, screenHeight));
     };
-    fillRect(clampX(x), clampY(y), clampX(x + scale), clampY(y + scale), colour);
+    fillRect(clampX(at.x), clampY(at.y), clampX(at.x + scale), clampY(at.y + scale), colour);
+}
+
+void drawGlyphClipped(std::int64_t position, const Glyph& glyph, int scale, std::uint32_t colour) {
+    const std::int64_t rowStep = std::int64_t{scale} * screenWidth;
+    for (int r = 0; r < glyphRows; ++r)
+        for (int c = 0; c < glyphColumns; ++c)
+            if ((glyph[static_cast<std::size_t>(r)] >> (glyphColumns - 1 - c) & 1) != 0)
+                fillBlock(position + r * rowStep + std::int64_t{c} * scale, scale, colour);
+}
+
+// The same pixels for a glyph cell wholly inside the frame, where no block
+// needs clipping: each run of lit columns goes into the frame as one span.
+// Every title and notice is drawn this way.
+void drawGlyphInside(std::uint32_t* cell, const Glyph& glyph, int scale, std::uint32_t colour) {
+    for (int r = 0; r < glyphRows; ++r) {
+        const unsigned bits = glyph[static_cast<std::size_t>(r)];
+        for (int c = 0; c < glyphColumns;) {
+            if ((bits >> (glyphColumns - 1 - c) & 1) == 0) {
+                ++c;
+                continue;
+            }
+            int run = 1;
+            while (c + run < glyphColumns && (bits >> (glyphColumns - 1 - c - run) & 1) != 0) ++run;
+            for (int dy = 0; dy < scale; ++dy)
+                std::fill_n(cell + (r * scale + dy) * screenWidth + c * scale, run * scale, colour);
+            c += run;
+        }
+    }
+}
+
+bool cellIsInside(Place at, int scale) {
+    return at.x >= 0 && at.y >= 0 && at.x + std::int64_t{glyphColumns} * scale <= screenWidth &&
+           at.y + std::int64_t{glyphRows} * scale <= screenHeight;
 }
 
 // Pen positions may run past the frame on long texts or large scales; they
@@ -78,12 +120,11 @@ void fillBlock(std::int64_t index, std::int64_t scale, std::uint32_t colour) {
 void drawGlyphAt(std::int64_t position, int code, int scale, std::uint32_t colour) {
     if (code < firstGlyphCode || code > lastGlyphCode || scale <= 0) return;
     const Glyph& glyph = fontGlyphs[static_cast<std::size_t>(code - firstGlyphCode)];
-    const std::int64_t rowStep = std::int64_t{scale} * screenWidth;
-    for (int r = 0; r < glyphRows; ++r) {
-        for (int c = 0; c < glyphColumns; ++c) {
-            if ((glyph[static_cast<std::size_t>(r)] >> (glyphColumns - 1 - c) & 1) == 0) continue;
-            fillBlock(position + r * rowStep + std::int64_t{c} * scale, scale, colour);
-        }
+    const Place at = placeOf(position);
+    if (cellIsInside(at, scale)) {
+        drawGlyphInside(framePixels + at.y * screenWidth + at.x, glyph, scale, colour);
+    } else {
+        drawGlyphClipped(position, glyph, scale, colour);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace zorv {
@@ -33,6 +34,27 @@ constexpr const char* authorCredit = "HOME@MADE";
 constexpr const char* occasionCredit = "A@RAINY@WEEKEND@OF@YEAR@1";
 static_assert(std::string_view(authorCredit).size() == 9);
 static_assert(std::string_view(occasionCredit).size() == 25);
+
+// Eight pixels at a time, the spread of each lane carried forward by adding
+// rather than multiplied afresh: the static covers the whole frame every frame
+// the switch key is held.
+using StaticLanes = std::uint32_t __attribute__((vector_size(32)));
+constexpr int staticLaneCount = 8;
+static_assert(screenPixels % staticLaneCount == 0);
+
+__attribute__((target_clones("avx2", "default"))) void fillStatic(std::uint32_t* pixels,
+                                                                  std::uint32_t seed) {
+    StaticLanes spread;
+    for (int k = 0; k < staticLaneCount; ++k)
+        spread[k] = staticSpread * static_cast<std::uint32_t>(k);
+    const StaticLanes step = StaticLanes{} + staticSpread * staticLaneCount;
+    const StaticLanes seeds = StaticLanes{} + seed;
+    for (int i = 0; i < screenPixels; i += staticLaneCount) {
+        const StaticLanes values = spread ^ seeds;
+        std::memcpy(pixels + i, &values, sizeof values);
+        spread += step;
+    }
+}
 
 constexpr int at(int x, int y) { return y * screenWidth + x; }
 
@@ -110,8 +132,7 @@ void drawDeathNotice() {
 
 void drawSwitchStatic() {
     const std::uint32_t seed = staticSeed;
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(screenPixels); ++i)
-        framePixels[i] = seed ^ (staticSpread * i);
+    fillStatic(framePixels, seed);
     staticSeed = seed + staticStep;
     drawShadowText(at(70, 230), worldNames[static_cast<std::size_t>(shownWorld())], titleScale,
                    white);

@@ -266,9 +266,11 @@ ColumnRun visibleColumns(int x0, int x1) {
     return {static_cast<int>(left), static_cast<int>(left - x0), static_cast<int>(right - left)};
 }
 
-void stencilRow(std::uint32_t* row, std::uint32_t mask, std::uint32_t colour) {
-    for (int x = 0; mask != 0; ++x, mask >>= 1)
-        if ((mask & 1) != 0) row[x] = colour;
+// Written as a select over the whole run rather than a store per lit bit, so
+// that it becomes a few vector blends: hundreds of rows go down every frame.
+__attribute__((target_clones("avx2", "default"))) void
+stencilRow(std::uint32_t* row, int count, std::uint32_t mask, std::uint32_t colour) {
+    for (int x = 0; x < count; ++x) row[x] = (mask >> x & 1) != 0 ? colour : row[x];
 }
 } // namespace
 
@@ -287,7 +289,7 @@ void drawSprite(int x0, int y0, int x1, int y1, std::uint32_t colour, const std:
             const int r = static_cast<int>(sy);
             const std::uint32_t mask = slot >= 0 ? atlasRowMasks[slot][orientation][r]
                                                  : rowMask(atlas, plane, orientation, r);
-            stencilRow(framePixels + y * screenWidth + columns.firstX,
+            stencilRow(framePixels + y * screenWidth + columns.firstX, columns.count,
                        (mask >> columns.firstBit) & runMask, colour);
         }
         y += (nextRandom() & skipMask) + 1;

@@ -33,8 +33,10 @@ void fillBlockClipped(int x, int y, const BlockColours& c) {
     fillRect(x, y + tileSide - 1, x + tileSide, y + tileSide, c.dark);
 }
 
-// The same pixels written row by row, for the tiles that need no clipping.
-void fillBlockDirect(int x, int y, const BlockColours& c) {
+// The same pixels written row by row, for the tiles that need no clipping:
+// most of every frame is drawn here and in copyGreysDirect.
+__attribute__((target_clones("avx2", "default"))) void fillBlockDirect(int x, int y,
+                                                                       const BlockColours& c) {
     std::uint32_t* row = framePixels + y * screenWidth + x;
     std::fill(row, row + tileSide - 1, c.light);
     row[tileSide - 1] = c.dark;
@@ -56,16 +58,24 @@ void drawBlock(int x, int y, const BlockColours& c) {
     }
 }
 
-void drawOpenGround(int x, int y) {
-    if (!isWhollyOnScreen(x, y)) {
-        drawBackground(x, y, x + tileSide, y + tileSide);
-        return;
-    }
+// The background's grey level in all three channels.
+__attribute__((target_clones("avx2", "default"))) void copyGreysDirect(int x, int y) {
     const int start = y * screenWidth + x;
     for (int r = 0; r < tileSide; ++r) {
         std::uint32_t* row = framePixels + start + r * screenWidth;
         const std::uint8_t* grey = backgroundTexture.data() + start + r * screenWidth;
-        for (int k = 0; k < tileSide; ++k) row[k] = grey[k] * 0x010101u;
+        for (int k = 0; k < tileSide; ++k) {
+            const std::uint32_t g = grey[k];
+            row[k] = g | g << 8 | g << 16;
+        }
+    }
+}
+
+void drawOpenGround(int x, int y) {
+    if (isWhollyOnScreen(x, y)) {
+        copyGreysDirect(x, y);
+    } else {
+        drawBackground(x, y, x + tileSide, y + tileSide);
     }
 }
 
