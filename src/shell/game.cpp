@@ -6,11 +6,33 @@
 #include "world/world.hpp"
 
 #include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace zorv {
 
 namespace {
+bool driverChosenByUser() { return std::getenv("SDL_VIDEODRIVER") != nullptr; }
+
+// With no display SDL quietly falls back to drawing off screen, where nobody
+// could ever see or steer the game.
+bool displayNamed() {
+    return driverChosenByUser() || std::getenv("DISPLAY") != nullptr ||
+           std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+bool drawsOffScreen() {
+    char name[32] = {};
+    if (SDL_VideoDriverName(name, sizeof name) == nullptr) return false;
+    return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
+}
+
+void reportNoDisplay() {
+    std::fprintf(stderr, "phloxen-zorv: no display to open the window on (DISPLAY is not set)\n");
+}
+
 // Without an audio device the game still plays, silent: SDL refuses the
 // pair of subsystems if either fails, so video is tried on its own then.
 void startSdl() {
@@ -39,12 +61,21 @@ void openAudio() {
 } // namespace
 
 int startGame() {
+    if (!displayNamed()) {
+        reportNoDisplay();
+        return 1;
+    }
     choosePresentation();
     startSdl();
     setUpWindow();
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     if (!setVideoMode()) {
         reportNoVideoMode();
+        SDL_Quit();
+        return 1;
+    }
+    if (drawsOffScreen() && !driverChosenByUser()) {
+        reportNoDisplay();
         SDL_Quit();
         return 1;
     }
