@@ -1,0 +1,159 @@
+#include "driver.hpp"
+
+#include "common/common.hpp"
+#include "render/render.hpp"
+#include "shell/shell.hpp"
+#include "sound/sound.hpp"
+#include "world/world.hpp"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace zorv::drive {
+
+namespace {
+// Words on either side of the frame that no drawing may touch. Wide enough
+// that a rectangle or glyph row running off an edge lands in them.
+constexpr std::size_t guardWords = 16 * screenWidth;
+constexpr std::uint32_t guardWord = 0xA5C3E1F7u;
+
+struct GuardedFrame {
+    std::vector<std::uint32_t> words =
+        std::vector<std::uint32_t>(guardWords + screenPixels + guardWords, guardWord);
+    std::uint32_t* pixels() { return words.data() + guardWords; }
+};
+
+GuardedFrame& guarded() {
+    static GuardedFrame frame;
+    return frame;
+}
+
+std::uint32_t now = 0;
+
+std::uint8_t* sdlKeyState() { return SDL_GetKeyState(nullptr); }
+
+void emptyEventQueue() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {}
+}
+
+void releaseEveryKey() { std::fill_n(sdlKeyState(), keyCount, std::uint8_t{0}); }
+
+// The pacing sleep after the catch-up wakes the loop just after the next tick
+// falls due, or is skipped; never a wait handed to SDL as a huge unsigned
+// number.
+void checkPacing() {
+    const std::uint32_t sleep = pacingSleep(nextTick, readClock);
+    if (sleep != 0 && readClock() + sleep != nextTick + tickLength / 2) {
+        std::fprintf(stderr, "pacing would sleep %u ms at %u with the next tick at %u\n", sleep,
+                     readClock(), nextTick);
+        std::abort();
+    }
+}
+
+int catchUpAfter(std::uint32_t elapsedMilliseconds) {
+    const std::uint32_t before = ticksRun;
+    advanceClock(elapsedMilliseconds);
+    nextTick = catchUp(nextTick, readClock);
+    checkPacing();
+    return static_cast<int>(ticksRun - before);
+}
+} // namespace
+
+void startHeadless() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (startGame() != 0) {
+        std::fprintf(stderr, "the game could not start on SDL's dummy drivers\n");
+        std::exit(1);
+    }
+}
+
+void restartFrom(std::uint32_t seed) {
+    emptyEventQueue();
+    releaseEveryKey();
+    keyState = sdlKeyState();
+    seedRandom(seed);
+    generateBackground();
+    newGame();
+    gameState = Title;
+    currentWorld = 0;
+    musicOn = 1;
+    facing = 0;
+    tickCount = 0;
+    playerMissing = 0;
+    highScore = 0;
+    explosionEnvelope = 0;
+    rumbleEnvelope = 0;
+    chimeEnvelope = 0;
+    setClock(0);
+}
+
+bool queueKeyEvent(int key, bool pressed) {
+    SDL_Event event{};
+    event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.type = event.type;
+    event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = static_cast<SDLKey>(key);
+    return SDL_PushEvent(&event) == 0;
+}
+
+void holdKey(int key, bool held) {
+    if (key >= 0 && key < keyCount) sdlKeyState()[key] = held ? 1 : 0;
+}
+
+void pressKey(int key) {
+    queueKeyEvent(key, true);
+    holdKey(key, true);
+}
+
+void releaseKey(int key) {
+    queueKeyEvent(key, false);
+    holdKey(key, false);
+}
+
+std::uint32_t readClock() { return now; }
+void advanceClock(std::uint32_t milliseconds) { now += milliseconds; }
+void setClock(std::uint32_t milliseconds) {
+    now = milliseconds;
+    nextTick = milliseconds;
+}
+
+int runPass(std::uint32_t elapsedMilliseconds) {
+    framePixels = guarded().pixels();
+    drawFrame();
+    return catchUpAfter(elapsedMilliseconds);
+}
+
+int runPresentedPass(std::uint32_t elapsedMilliseconds) {
+    presentFrame();
+    return catchUpAfter(elapsedMilliseconds);
+}
+
+bool frameStayedInside() {
+    std::vector<std::uint32_t>& words = guarded().words;
+    const auto isGuard = [](std::uint32_t w) { return w == guardWord; };
+    const bool before = std::all_of(words.begin(), words.begin() + guardWords, isGuard);
+    const bool after = std::all_of(words.end() - guardWords, words.end(), isGuard);
+    std::fill(words.begin(), words.begin() + guardWords, guardWord);
+    std::fill(words.end() - guardWords, words.end(), guardWord);
+    return before && after;
+}
+
+const std::uint32_t* frame() { return guarded().pixels(); }
+
+std::uint64_t hashBytes(const void* data, std::size_t length, std::uint64_t hash) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+std::uint64_t frameHash() { return hashBytes(frame(), screenPixels * sizeof(std::uint32_t)); }
+
+std::uint64_t worldHash(int world) { return hashBytes(worlds[world].data(), cellCount); }
+
+} // namespace zorv::drive

@@ -1,0 +1,64 @@
+// Drives the whole game headless for the soak, the replays, the stall tests
+// and the fuzz target: SDL with its dummy drivers, the game's own start-up,
+// key events through SDL's queue, held keys in SDL's key-state array, and the
+// main loop's passes on a clock the driver sets. Not part of the game.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zorv::drive {
+
+// Starts SDL on its dummy video and audio drivers and runs the game's
+// start-up. Ends the program with a message if that fails.
+void startHeadless();
+
+// Puts the game back where start-up leaves it, repeatably: seeds the
+// generator, builds the background and a new game, and resets every value
+// that start-up finds at its start value. Empties the event queue and
+// releases every key.
+void restartFrom(std::uint32_t seed);
+
+// A key event in SDL's queue, as the keyboard delivers it; false when the
+// queue is full (the event is dropped, as SDL drops it).
+bool queueKeyEvent(int key, bool pressed);
+
+// Holds or releases a key in SDL's key-state array, which the input step
+// reads; no event.
+void holdKey(int key, bool held);
+
+// What a real key press or release does: the event and the held state.
+void pressKey(int key);
+void releaseKey(int key);
+
+// The millisecond clock that the catch-up and the pacing read in place of
+// SDL's. restartFrom sets it and the next tick to 0.
+std::uint32_t readClock();
+void advanceClock(std::uint32_t milliseconds);
+// Sets the clock, and the next tick to fall due at that moment.
+void setClock(std::uint32_t milliseconds);
+
+// One pass of the main loop on the driver's clock: draws the frame by state
+// into the guarded frame, advances the clock, runs the catch-up and checks the
+// pacing sleep. Returns the number of ticks the catch-up ran.
+int runPass(std::uint32_t elapsedMilliseconds);
+
+// The same pass through the game's own presentation (lock, draw into the
+// screen surface, unlock, flip), for the path a real frame takes.
+int runPresentedPass(std::uint32_t elapsedMilliseconds);
+
+// Whether every pixel drawn so far fell inside the frame: the words before
+// and after it are untouched. Restores them for the next pass.
+bool frameStayedInside();
+
+// The frame the last runPass drew (640x480 words).
+const std::uint32_t* frame();
+
+// FNV-1a hashes, for dumps that show any change in behaviour; a hash may be
+// continued over further bytes.
+inline constexpr std::uint64_t hashStart = 14695981039346656037ull;
+std::uint64_t hashBytes(const void* data, std::size_t length, std::uint64_t hash = hashStart);
+std::uint64_t frameHash();
+std::uint64_t worldHash(int world);
+
+} // namespace zorv::drive
