@@ -64,6 +64,18 @@ inline void spreadGreys(const std::uint8_t* grey, std::uint32_t* pixels) {
     std::memcpy(pixels, words.data(), sizeof words);
 }
 #undef SPREAD_FOUR
+
+// A long run of one pixel word. On x86 the string-store instruction writes
+// whole cache lines without first reading them, as memset does, which plain
+// vector stores cannot; elsewhere an ordinary fill.
+void fillWords(std::uint32_t* words, int count, std::uint32_t colour) {
+#if defined(__x86_64__)
+    auto n = static_cast<std::size_t>(count);
+    asm volatile("rep stosl" : "+D"(words), "+c"(n) : "a"(colour) : "memory");
+#else
+    std::fill_n(words, count, colour);
+#endif
+}
 } // namespace
 
 std::uint32_t* framePixels = ownFrame.data();
@@ -72,6 +84,11 @@ __attribute__((target_clones("avx2", "default"))) void fillRect(int x0, int y0, 
                                                                 std::uint32_t colour) {
     const Span s = clipToScreen(x0, y0, x1, y1);
     if (s.empty()) return;
+    if (s.x0 == 0 && s.x1 == screenWidth) {
+        // Whole rows lie end to end: one run, as a bar or a cleared screen is.
+        fillWords(framePixels + s.y0 * screenWidth, (s.y1 - s.y0) * screenWidth, colour);
+        return;
+    }
     for (int y = s.y0; y < s.y1; ++y) {
         std::uint32_t* row = framePixels + y * screenWidth;
         std::fill(row + s.x0, row + s.x1, colour);
