@@ -89,7 +89,9 @@ int startGame() {
 
 int runGame(int, char**) {
     if (startGame() != 0) return 1;
+    const std::uint32_t loopStart = SDL_GetTicks();
     while (gameState != Quit) runPass();
+    reportRun(SDL_GetTicks() - loopStart);
     SDL_Quit();
     return gameExitStatus();
 }

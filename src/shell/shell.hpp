@@ -46,6 +46,11 @@ extern std::uint32_t nextTick;
 extern std::uint32_t framesPresented;
 extern std::uint32_t ticksRun;
 
+// When PHLOXEN_ZORV_REPORT is set and not empty, one line on stderr with
+// framesPresented, ticksRun and the milliseconds the loop ran, for measuring
+// the game's pace from outside. runGame calls it as the loop ends.
+void reportRun(std::uint32_t elapsedMs);
+
 // Chooses SDL's cheap software presentation with sharp full-screen scaling,
 // unless the user's environment already says otherwise. startGame calls it
 // before SDL starts; a driver that calls SDL_Init itself calls it first.
