@@ -15,13 +15,21 @@
 
 #include <SDL.h>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
+
+// Where the program's zero-filled static data begins and ends, as the linker
+// marks them.
+extern "C" char __bss_start[];
+extern "C" char _end[];
 
 namespace zorv {
 namespace {
@@ -202,7 +210,9 @@ std::uint64_t ticks = 0;
     std::exit(1);
 }
 
-void expect(bool holds, const std::string& what) {
+// Takes the message as it is written, so that a check that holds builds no
+// string: a check of every pass would otherwise allocate on every pass.
+void expect(bool holds, const char* what) {
     if (!holds) fail(what);
 }
 
@@ -240,20 +250,60 @@ void checkValues() {
 
 // --- Memory ------------------------------------------------------------------
 
+// The budget judges memory the game takes as it runs. Two things looked like
+// that and were not, so they are out of the way before the first reading:
+//
+// - The game's state is static tables, fixed in size when the program loads,
+//   but the kernel backs a page only when it is first written. The shell's
+//   fallback frame is written only when Return toggles full screen in a title
+//   pass that the soak draws without presenting, from whatever row the pass
+//   had reached, so its pages came in one by one over the whole run: 140 kB of
+//   the 200 kB the peak grew by. The zero-filled static data is backed in full
+//   before SDL starts.
+// - Reading /proc through a stream grew the process by 64 kB just after the
+//   first reading. Memory is read into a fixed buffer instead.
+//
+// What is left, the heap and SDL's mappings, is the game's, and the tour
+// brings the heap to its steady state: it allocates both modes' surfaces and
+// presents frames in both. SDL itself keeps a mutex (48 bytes with the
+// allocator's header) for every SDL_SetVideoMode, so a thousand full-screen
+// toggles leak 48 kB inside SDL; that stays measured.
+void backStaticData() {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(__bss_start) & ~(page - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(_end);
+    if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0) return;
+    // Kernels before 5.14: write every page with what it holds, which is safe
+    // only here, before SDL starts its audio thread.
+    for (std::uintptr_t at = begin; at < end; at += page) {
+        volatile char* const byte = reinterpret_cast<volatile char*>(at);
+        *byte = *byte;
+    }
+}
+
 // Resident and peak resident kilobytes of this process.
 struct Memory {
     long resident = 0, peak = 0;
 };
 
+long readField(const char* text, const char* key) {
+    const char* at = std::strstr(text, key);
+    return at != nullptr ? std::strtol(at + std::strlen(key), nullptr, 10) : 0;
+}
+
 Memory readMemory() {
-    std::ifstream status("/proc/self/status");
-    Memory m;
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") status >> m.resident;
-        if (key == "VmHWM:") status >> m.peak;
+    static std::array<char, 8192> text;
+    std::size_t length = 0;
+    const int file = open("/proc/self/status", O_RDONLY);
+    if (file < 0) fail("cannot read /proc/self/status");
+    while (length < text.size() - 1) {
+        const ssize_t n = read(file, text.data() + length, text.size() - 1 - length);
+        if (n <= 0) break;
+        length += static_cast<std::size_t>(n);
     }
-    return m;
+    close(file);
+    text[length] = '\0';
+    return {readField(text.data(), "VmRSS:"), readField(text.data(), "VmHWM:")};
 }
 
 constexpr std::uint64_t memorySamples = 256;
@@ -295,6 +345,7 @@ struct Counts {
 
 int soak(std::uint64_t targetTicks, std::uint32_t seed, bool memoryCheck) {
     stream.seed(seed);
+    if (memoryCheck) backStaticData();
     drive::startHeadless();
     drive::restartFrom(seed);
     Counts counts;
