@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,67 @@ void checkPacing() {
     }
 }
 
+// Back to the window, nothing queued, no key held.
+void releaseInput() {
+    if ((videoFlags & SDL_FULLSCREEN) != 0) toggleFullscreen();
+    // After the mode change, which queues window events of its own.
+    emptyEventQueue();
+    releaseEveryKey();
+    keyState = sdlKeyState();
+}
+
+// The values start-up finds at their start values and a new game leaves as
+// they were.
+void resetStartValues() {
+    gameState = Title;
+    currentWorld = 0;
+    musicOn = 1;
+    facing = 0;
+    tickCount = 0;
+    playerMissing = 0;
+    highScore = 0;
+    staticSeed = 0;
+    explosionEnvelope = 0;
+    rumbleEnvelope = 0;
+    chimeEnvelope = 0;
+    setClock(0);
+}
+
+// What a restart builds from its seed, kept to be put back.
+struct Restart {
+    bool made = false;
+    std::uint32_t seed = 0;
+    WorldSet worlds{};
+    std::array<std::uint8_t, screenPixels> background{};
+    std::array<std::int16_t, noiseTableSize> noise{};
+    std::int32_t cameraX = 0, cameraY = 0, cameraTargetX = 0, cameraTargetY = 0;
+    std::int32_t cordsLinked = 0;
+};
+
+void keepRestart(Restart& kept, std::uint32_t seed) {
+    kept.made = true;
+    kept.seed = seed;
+    kept.worlds = worlds;
+    kept.background = backgroundTexture;
+    for (int i = 0; i < noiseTableSize; ++i) kept.noise[i] = noiseTable[i];
+    kept.cameraX = cameraX;
+    kept.cameraY = cameraY;
+    kept.cameraTargetX = cameraTargetX;
+    kept.cameraTargetY = cameraTargetY;
+    kept.cordsLinked = cordsLinked;
+}
+
+void bringBack(const Restart& kept) {
+    worlds = kept.worlds;
+    backgroundTexture = kept.background;
+    for (int i = 0; i < noiseTableSize; ++i) noiseTable[i] = kept.noise[i];
+    cameraX = kept.cameraX;
+    cameraY = kept.cameraY;
+    cameraTargetX = kept.cameraTargetX;
+    cameraTargetY = kept.cameraTargetY;
+    cordsLinked = kept.cordsLinked;
+}
+
 int catchUpAfter(std::uint32_t elapsedMilliseconds) {
     const std::uint32_t before = ticksRun;
     advanceClock(elapsedMilliseconds);
@@ -74,23 +136,24 @@ void startHeadless() {
 }
 
 void restartFrom(std::uint32_t seed) {
-    emptyEventQueue();
-    releaseEveryKey();
-    keyState = sdlKeyState();
+    releaseInput();
     seedRandom(seed);
     generateBackground();
     newGame();
-    gameState = Title;
-    currentWorld = 0;
-    musicOn = 1;
-    facing = 0;
-    tickCount = 0;
-    playerMissing = 0;
-    highScore = 0;
-    explosionEnvelope = 0;
-    rumbleEnvelope = 0;
-    chimeEnvelope = 0;
-    setClock(0);
+    resetStartValues();
+}
+
+void restartQuicklyFrom(std::uint32_t seed) {
+    static Restart kept;
+    if (!kept.made || kept.seed != seed) {
+        restartFrom(seed);
+        keepRestart(kept, seed);
+    } else {
+        releaseInput();
+        bringBack(kept);
+        resetStartValues();
+    }
+    seedRandom(seed);
 }
 
 bool queueKeyEvent(int key, bool pressed) {
@@ -99,6 +162,13 @@ bool queueKeyEvent(int key, bool pressed) {
     event.key.type = event.type;
     event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.sym = static_cast<SDLKey>(key);
+    return SDL_PushEvent(&event) == 0;
+}
+
+bool queueCloseRequest() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    event.quit.type = SDL_QUIT;
     return SDL_PushEvent(&event) == 0;
 }
 

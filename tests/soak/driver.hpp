@@ -14,14 +14,24 @@ namespace zorv::drive {
 void startHeadless();
 
 // Puts the game back where start-up leaves it, repeatably: seeds the
-// generator, builds the background and a new game, and resets every value
-// that start-up finds at its start value. Empties the event queue and
-// releases every key.
+// generator, builds the background and a new game, resets every value that
+// start-up finds at its start value and goes back to the window from full
+// screen. Empties the event queue and releases every key.
 void restartFrom(std::uint32_t seed);
+
+// The same restart, then the generator seeded again with the seed, so that
+// every call with the same seed starts from exactly the same game. Calls
+// after the first with that seed put back the background, the worlds and the
+// noise table the first one built instead of building them again: for the
+// fuzz target, which restarts for every input.
+void restartQuicklyFrom(std::uint32_t seed);
 
 // A key event in SDL's queue, as the keyboard delivers it; false when the
 // queue is full (the event is dropped, as SDL drops it).
 bool queueKeyEvent(int key, bool pressed);
+
+// The window's close button, as SDL queues it; false when the queue is full.
+bool queueCloseRequest();
 
 // Holds or releases a key in SDL's key-state array, which the input step
 // reads; no event.
