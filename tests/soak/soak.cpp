@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <sys/mman.h>
@@ -251,7 +252,8 @@ void checkValues() {
 // --- Memory ------------------------------------------------------------------
 
 // The budget judges memory the game takes as it runs. Two things looked like
-// that and were not, so they are out of the way before the first reading:
+// that and were not, and one hid it; all three are dealt with before SDL
+// starts:
 //
 // - The game's state is static tables, fixed in size when the program loads,
 //   but the kernel backs a page only when it is first written. The shell's
@@ -259,15 +261,23 @@ void checkValues() {
 //   pass that the soak draws without presenting, from whatever row the pass
 //   had reached, so its pages came in one by one over the whole run: 140 kB of
 //   the 200 kB the peak grew by. The zero-filled static data is backed in full
-//   before SDL starts.
+//   at the start.
 // - Reading /proc through a stream grew the process by 64 kB just after the
 //   first reading. Memory is read into a fixed buffer instead.
+// - The allocator raises its threshold for mapping a block of its own to the
+//   size of the largest block freed, so after the first mode change SDL's
+//   surfaces (1.2 and 3 MB) come from the heap, whose holes then stay resident
+//   at several megabytes: a leak of 1 kB for every full-screen toggle (877 kB
+//   over the run) filled them and passed unseen. With a fixed threshold the
+//   surfaces are mapped and unmapped whole, and resident memory follows what
+//   is in use.
 //
-// What is left, the heap and SDL's mappings, is the game's, and the tour
-// brings the heap to its steady state: it allocates both modes' surfaces and
-// presents frames in both. SDL itself keeps a mutex (48 bytes with the
-// allocator's header) for every SDL_SetVideoMode, so a thousand full-screen
-// toggles leak 48 kB inside SDL; that stays measured.
+// What is left, the heap and SDL's mappings, is the game's. It differs by
+// mode and by whether a frame has been drawn into the latest surfaces, so the
+// trend is sampled only after a frame presented in the window; the peaks are
+// over everything. SDL itself keeps a mutex (48 bytes with the allocator's
+// header) for every SDL_SetVideoMode, so a thousand full-screen toggles leak
+// 48 kB inside SDL; that stays measured.
 void backStaticData() {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(__bss_start) & ~(page - 1);
@@ -279,6 +289,11 @@ void backStaticData() {
         volatile char* const byte = reinterpret_cast<volatile char*>(at);
         *byte = *byte;
     }
+}
+
+void prepareMemoryReadings() {
+    backStaticData();
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 }
 
 // Resident and peak resident kilobytes of this process.
@@ -345,7 +360,7 @@ struct Counts {
 
 int soak(std::uint64_t targetTicks, std::uint32_t seed, bool memoryCheck) {
     stream.seed(seed);
-    if (memoryCheck) backStaticData();
+    if (memoryCheck) prepareMemoryReadings();
     drive::startHeadless();
     drive::restartFrom(seed);
     Counts counts;
@@ -360,8 +375,9 @@ int soak(std::uint64_t targetTicks, std::uint32_t seed, bool memoryCheck) {
         feedKeyboard();
         const std::uint32_t length = nextPassLength();
         const std::uint32_t flagsBefore = videoFlags;
-        ticks += static_cast<std::uint64_t>((passes & 63) == 0 ? drive::runPresentedPass(length)
-                                                               : drive::runPass(length));
+        const bool presented = (passes & 63) == 0;
+        ticks += static_cast<std::uint64_t>(presented ? drive::runPresentedPass(length)
+                                                      : drive::runPass(length));
         ++passes;
         if (videoFlags != flagsBefore) ++counts.toggles;
         checkValues();
@@ -382,7 +398,9 @@ int soak(std::uint64_t targetTicks, std::uint32_t seed, bool memoryCheck) {
         if (static_cast<std::uint64_t>(cordsLinked) > counts.deepest) counts.deepest = cordsLinked;
         lastState = gameState;
         lastLinks = cordsLinked;
-        if (ticks >= nextSample) {
+        const bool windowShown =
+            presented && videoFlags == flagsBefore && (videoFlags & SDL_FULLSCREEN) == 0;
+        if (ticks >= nextSample && windowShown) {
             const Memory m = readMemory();
             if (samples.empty()) early = m;
             samples.push_back({static_cast<double>(ticks), static_cast<double>(m.resident)});
