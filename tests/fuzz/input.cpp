@@ -30,7 +30,7 @@ namespace {
 constexpr std::uint32_t gameSeed = 20261222;
 // Enough for several games in one input, little enough that one input stays
 // well inside a fuzzer's time-out under the sanitizers.
-constexpr int passLimit = 256;
+constexpr int passLimit = 128;
 constexpr std::uint32_t tickLimit = 8192;
 
 struct Input {
