@@ -33,10 +33,13 @@ void reportNoDisplay() {
     std::fprintf(stderr, "phloxen-zorv: no display to open the window on (DISPLAY is not set)\n");
 }
 
-// Without an audio device the game still plays, silent: SDL refuses the
-// pair of subsystems if either fails, so video is tried on its own then.
+// Without an audio device the game still plays, silent. Video starts on its
+// own, first: once SDL_Init of the pair has failed, SDL 1.2's layer over SDL 2
+// reports video started again without starting it, and the first call into
+// the window then crashes.
 void startSdl() {
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) SDL_Init(SDL_INIT_VIDEO);
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
 }
 
 void setUpWindow() {
