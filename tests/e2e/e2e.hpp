@@ -1,0 +1,198 @@
+// The game in a real window, driven as a player drives it: a virtual X
+// server with a window manager, real key events (xdotool), real screenshots
+// (xwd) and the sound SDL's disk audio driver writes to a file. One file per
+// concern: processes, the X session, pictures, the captured sound. Not part
+// of the game.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace zorv::e2e {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::milliseconds;
+
+// Polls until done() holds or the time is up; returns whether it held. The
+// condition is tried once more at the deadline, so a slow last poll counts.
+template <typename Condition> bool waitUntil(Condition done, Millis timeout, Millis pause = 20ms) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(pause);
+    }
+    return done();
+}
+
+// ---- processes.cpp: children that die with this program ----
+
+// An environment as NAME=value entries.
+using Environment = std::vector<std::string>;
+
+// This program's environment less the named variables, with the given
+// entries added.
+Environment environmentWith(const std::vector<std::string>& removed, const Environment& added);
+
+// Where a child's standard streams go: files (empty: /dev/null), and one
+// descriptor of ours handed over as its descriptor 3 (-1: none).
+struct Streams {
+    std::string out;
+    std::string err;
+    int third = -1;
+};
+
+// Starts a program (looked up in PATH) with its arguments. The child is
+// killed when this program ends, however it ends, so no X server outlives a
+// crashed or timed-out test.
+pid_t startProcess(const std::vector<std::string>& argv, const Environment& env,
+                   const Streams& streams = {});
+
+// The exit status (128 + the signal for a killed child) once the child has
+// ended, or nothing while it still runs at the timeout.
+std::optional<int> waitForExit(pid_t pid, Millis timeout);
+
+// Ends a child of ours that may still run: SIGTERM, SIGKILL after a grace
+// time, then reaps it.
+void stopProcess(pid_t pid);
+
+// What a command printed on its standard output, and its exit status (-1 if
+// it had to be killed at the timeout).
+struct Finished {
+    int status = -1;
+    std::string out;
+};
+Finished runCommand(const std::vector<std::string>& argv, const Environment& env, Millis timeout);
+
+// A whole file, or empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+// ---- pictures.cpp: screenshots and the pixels the game draws ----
+
+// Pixels as 0x00RRGGBB words, row by row.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+    bool empty() const { return pixels.empty(); }
+};
+
+// Reads a dump in xwd's format (a true-colour image of 24 or 32 bits a
+// pixel, either byte order); an empty picture when it is not one.
+Picture readXwd(const std::string& bytes);
+
+// Marks the pixels of a layer that the game's drawing left alone: no colour
+// the game draws has bits in the top byte.
+inline constexpr std::uint32_t untouched = 0xFF000000;
+
+// A 640x480 layer with what draw() puts into the game's frame, the rest
+// untouched: the expected pixels of a text, drawn by the game's own font.
+Picture drawnByGame(const std::function<void()>& draw);
+
+// The pixels of the layer that the picture does not show as drawn; the
+// picture may be larger (a screenshot of the whole screen) and is then read
+// from its top-left corner.
+int pixelsDifferentFrom(const Picture& shot, const Picture& layer);
+
+// How many pixels in the rectangle [x0, x1) x [y0, y1) have the colour.
+int countColour(const Picture& shot, std::uint32_t colour, int x0, int y0, int x1, int y1);
+
+// Pixels outside the layer that are not the switch static: every pixel i of
+// one frame of static holds the same seed XOR 13 i (only its low 24 bits
+// reach the screen).
+int pixelsNotStatic(const Picture& shot, const Picture& layer);
+
+// The frame of the given size that a nearest-neighbour scaling onto the
+// screen came from, each pixel read at the middle of the screen pixels that
+// show it.
+Picture unscaled(const Picture& screen, int width, int height);
+
+// Screen pixels that show none of the frame pixels a nearest-neighbour
+// scaling could have taken them from (rounding down or to the nearest): any
+// smoothing between pixels, or a picture placed or scaled otherwise, shows
+// up here.
+int pixelsNotNearest(const Picture& screen, const Picture& frame);
+
+// How far the world view below the HUD moved from one picture to the next
+// along one axis: the offset at which the two agree best, and the share of
+// compared pixels that agree there.
+enum class Axis { Across, Down };
+struct Shift {
+    int offset = 0;
+    double agreement = 0;
+};
+Shift viewShift(const Picture& before, const Picture& after, Axis axis);
+
+// Writes a picture to a PNG file, for a look at a failed check.
+void savePicture(const std::string& path, const Picture& picture);
+
+// ---- session.cpp: the X server, its window manager, keys and shots ----
+
+struct XSession {
+    pid_t server = -1;
+    pid_t windowManager = -1;
+    std::string display; // ":N", empty when the session did not start
+    std::string problem; // why it did not
+};
+
+// Xvfb on a display number it finds free itself, 1024x768 at 24 bits, with
+// openbox managing it (full-screen requests need a window manager).
+XSession startXSession(const std::string& logFolder);
+void stopXSession(XSession& session);
+
+// The visible top-level window that belongs to the process, if it has one.
+std::optional<unsigned long> windowOf(const std::string& display, pid_t pid);
+
+// Gives the window the keyboard focus; false when it cannot get it.
+bool focusWindow(const std::string& display, unsigned long window);
+
+// Real key events through the X server's test extension, to the window with
+// the focus; key names as X spells them (a, Tab, Return, Escape, Right, m).
+bool pressKey(const std::string& display, const std::string& key);
+bool holdKey(const std::string& display, const std::string& key);
+bool releaseKey(const std::string& display, const std::string& key);
+
+// The contents of the window, or of the whole screen; empty on failure.
+Picture shootWindow(const std::string& display, unsigned long window);
+Picture shootScreen(const std::string& display);
+
+// ---- sound.cpp: the sound the disk audio driver wrote ----
+
+// One channel of the captured sound, from the first sample of music on, so
+// that sample t is the one the synthesiser made at sample clock t. The
+// device may be opened with more channels than the game asks for; SDL then
+// writes the same sample to each.
+struct Capture {
+    int channels = 0; // 0 until the music has begun
+    std::vector<std::int16_t> samples;
+};
+Capture readCapture(const std::string& path);
+
+// What the game's synthesiser makes from sample clock t on for the shown
+// world and the music switch, with no effect sounding.
+std::vector<std::int16_t> synthesisedMusic(std::int32_t t, std::size_t count, std::int32_t world,
+                                           bool musicOn);
+
+// Whether the capture holds exactly that music at [from, from + count).
+bool playsMusic(const Capture& capture, std::size_t from, std::size_t count, std::int32_t world);
+
+// The longest run of silent (zero) samples within [from, to).
+std::size_t longestSilence(const Capture& capture, std::size_t from, std::size_t to);
+
+// The first block of the given length at or after from, on the buffer
+// grid, that holds exactly the music of the world; nothing if none does.
+std::optional<std::size_t> firstBlockOfMusic(const Capture& capture, std::size_t from,
+                                             std::size_t length, std::int32_t world);
+
+} // namespace zorv::e2e

@@ -1,0 +1,482 @@
+// The game as a player meets it: a real window on a virtual X server with a
+// window manager, real key presses, screenshots checked pixel by pixel
+// against what the game's own font draws, and the sound it plays checked
+// sample by sample against its synthesiser.
+#include "e2e.hpp"
+#include "render/render.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace zorv::e2e {
+
+namespace {
+
+std::string gamePath;
+// How many times longer than in the ordinary build everything may take (the
+// sanitizer build runs the game several times slower).
+int slowness = 1;
+
+constexpr Millis titleBudget = 1000ms;
+constexpr Millis patience = 15000ms;
+constexpr Millis exitPatience = 10000ms;
+// Between two looks at a view that may still be easing: a few ticks.
+constexpr Millis settleGap = 200ms;
+// Holding an arrow key longer than this without the view moving means the
+// figure is walled in that way.
+constexpr Millis stepPatience = 2000ms;
+// The share of the view that stays the same between two pictures of a view
+// at rest: only flickering sprites and pulsing dimmed tiles change.
+constexpr double stillness = 0.85;
+
+constexpr std::size_t samplesPerSecond = 44100;
+// A stretch of music long enough that no other sound matches it by chance.
+constexpr std::size_t musicStretch = 4096;
+
+constexpr std::uint32_t white = 0xFFFFFF;
+constexpr std::uint32_t hudColour = 0xFFFFCC;
+// The face colour of earth in the red and the green world.
+constexpr std::uint32_t redEarth = 0xCC9966;
+constexpr std::uint32_t greenEarth = 0x66CC66;
+// Earth covers about a third of the cells; a view holds hundreds of tiles.
+constexpr int plentyOfEarth = 5000;
+constexpr int hudHeight = 32;
+constexpr int screenW = 1024;
+constexpr int screenH = 768;
+
+Millis scaled(Millis m) { return m * slowness; }
+
+constexpr int at(int x, int y) { return y * screenWidth + x; }
+
+const Picture& titleLayer() {
+    static const Picture layer =
+        drawnByGame([] { drawShadowText(at(28, 48), "PHLOXEN@ZORV", 6, white); });
+    return layer;
+}
+
+const Picture& hudLayer() {
+    static const Picture layer = drawnByGame([] {
+        fillRect(0, 0, screenWidth, hudHeight, 0);
+        drawGlyphs(at(6, 7), "0@CORDS@CONNECTED", 2, hudColour);
+        drawGlyphs(at(445, 7), "PHLOXEN@ZORV", 2, hudColour);
+    });
+    return layer;
+}
+
+Picture worldNameLayer(const char* name) {
+    return drawnByGame([name] { drawShadowText(at(70, 230), name, 6, white); });
+}
+
+bool isWindowSized(const Picture& p) { return p.width == screenWidth && p.height == screenHeight; }
+bool showsTitle(const Picture& p) {
+    return isWindowSized(p) && pixelsDifferentFrom(p, titleLayer()) == 0;
+}
+bool showsHud(const Picture& p) {
+    return isWindowSized(p) && pixelsDifferentFrom(p, hudLayer()) == 0;
+}
+
+int earthOf(const Picture& p, std::uint32_t colour) {
+    return countColour(p, colour, 0, hudHeight, p.width, p.height);
+}
+
+// A folder of our own for the sound file, the logs and, when a check fails,
+// the pictures it looked at; kept then, removed otherwise.
+std::string makeFolder(const char* purpose) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr ? base : "/tmp") + "/zorv-e2e-" + purpose + "-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string{};
+}
+
+class RealWindow : public ::testing::Test {
+  protected:
+    static inline XSession session;
+    static inline std::string sessionLogs;
+
+    static void SetUpTestSuite() {
+        sessionLogs = makeFolder("session");
+        session = startXSession(sessionLogs);
+    }
+
+    static void TearDownTestSuite() {
+        stopXSession(session);
+        const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+        if (suite != nullptr && suite->Passed()) std::filesystem::remove_all(sessionLogs);
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(session.display.empty()) << session.problem;
+        folder = makeFolder("game");
+        ASSERT_FALSE(folder.empty());
+        soundFile = folder + "/sound.raw";
+    }
+
+    void TearDown() override {
+        stopProcess(game);
+        if (!HasFailure()) {
+            std::filesystem::remove_all(folder);
+            return;
+        }
+        for (const auto& [name, picture] : seen) savePicture(folder + "/" + name + ".png", picture);
+        std::printf("pictures, sound and the game's output are kept in %s\n", folder.c_str());
+    }
+
+    // The game on the session's display, its sound written to our file.
+    void startGame(const Environment& audio) {
+        const Environment env = environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                                 "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"},
+                                                audio);
+        Environment withDisplay = env;
+        withDisplay.push_back("DISPLAY=" + session.display);
+        window.reset();
+        started = Clock::now();
+        game = startProcess({gamePath}, withDisplay, {folder + "/game.out", folder + "/game.err"});
+    }
+
+    void startGame() { startGame({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile}); }
+
+    bool findWindow() {
+        if (!window) window = windowOf(session.display, game);
+        return window.has_value();
+    }
+
+    Picture look() { return findWindow() ? shootWindow(session.display, *window) : Picture{}; }
+
+    // Looks at the window until the picture passes the check; the last
+    // picture is kept under the name for a failure report.
+    bool waitForWindow(const std::string& name, const std::function<bool(const Picture&)>& check,
+                       Picture* shown = nullptr, Millis pause = 20ms) {
+        Picture& last = seen[name];
+        const bool passed = waitUntil(
+            [&] {
+                last = look();
+                return !last.empty() && check(last);
+            },
+            scaled(patience), pause);
+        if (shown != nullptr) *shown = last;
+        return passed;
+    }
+
+    bool waitForScreen(const std::string& name, const std::function<bool(const Picture&)>& check,
+                       Picture* shown) {
+        Picture& last = seen[name];
+        const bool passed = waitUntil(
+            [&] {
+                last = shootScreen(session.display);
+                return !last.empty() && check(last);
+            },
+            scaled(patience));
+        *shown = last;
+        return passed;
+    }
+
+    bool press(const std::string& key) {
+        return findWindow() && focusWindow(session.display, *window) &&
+               pressKey(session.display, key);
+    }
+
+    bool hold(const std::string& key) {
+        return findWindow() && focusWindow(session.display, *window) &&
+               holdKey(session.display, key);
+    }
+
+    bool release(const std::string& key) { return releaseKey(session.display, key); }
+
+    void startAtTitle() {
+        startGame();
+        ASSERT_TRUE(waitForWindow("title", showsTitle)) << "no title screen";
+    }
+
+    // Returns the first picture of the game, under its HUD.
+    Picture startInPlay() {
+        startAtTitle();
+        Picture play;
+        if (HasFatalFailure()) return play;
+        EXPECT_TRUE(press("a"));
+        EXPECT_TRUE(waitForWindow("play", showsHud, &play)) << "no HUD after a key on the title";
+        return play;
+    }
+
+    void expectExitStatusZero() {
+        const std::optional<int> status = waitForExit(game, scaled(exitPatience));
+        ASSERT_TRUE(status.has_value()) << "the game still runs after Esc on the title screen";
+        EXPECT_EQ(*status, 0) << readFile(folder + "/game.err");
+        game = -1;
+    }
+
+    void quitFromPlay() {
+        ASSERT_TRUE(press("Escape"));
+        Picture title;
+        ASSERT_TRUE(waitForWindow("title-again", showsTitle, &title)) << "Esc in play: no title";
+        EXPECT_FALSE(showsHud(title));
+        ASSERT_TRUE(press("Escape"));
+        expectExitStatusZero();
+    }
+
+    // Waits until the capture holds at least that many samples of sound.
+    Capture soundOf(std::size_t samples) {
+        Capture capture;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                capture = readCapture(soundFile);
+                return capture.samples.size() >= samples;
+            },
+            scaled(patience)))
+            << "the sound file holds " << capture.samples.size() << " samples of music";
+        return capture;
+    }
+
+    // Until the capture holds music of the world, exactly, after the given
+    // sample; nothing if it never does.
+    std::optional<std::size_t> musicAfter(std::size_t from, std::int32_t world) {
+        std::optional<std::size_t> found;
+        waitUntil(
+            [&] {
+                found = firstBlockOfMusic(readCapture(soundFile), from, musicStretch, world);
+                return found.has_value();
+            },
+            scaled(patience), 100ms);
+        return found;
+    }
+
+    // A picture of the view once the camera has come to rest.
+    Picture settledView(const std::string& name) {
+        Picture& last = seen[name];
+        Picture previous = look();
+        waitUntil(
+            [&] {
+                last = look();
+                const Shift across = viewShift(previous, last, Axis::Across);
+                const Shift down = viewShift(previous, last, Axis::Down);
+                const bool still = across.offset == 0 && down.offset == 0 &&
+                                   std::min(across.agreement, down.agreement) >= stillness &&
+                                   showsHud(last);
+                previous = last;
+                return still;
+            },
+            scaled(patience), settleGap);
+        return last;
+    }
+
+    pid_t game = -1;
+    std::optional<unsigned long> window;
+    Clock::time_point started;
+    std::string folder;
+    std::string soundFile;
+    std::map<std::string, Picture> seen;
+};
+
+TEST_F(RealWindow, TitleIsUpWithinASecondAndItsMusicStartsAsTheSynthesiserMakesIt) {
+    startGame();
+    // Polled as fast as screenshots come, to time the first frame on screen.
+    ASSERT_TRUE(waitForWindow("title", showsTitle, nullptr, 1ms)) << "no title screen";
+    const auto took = std::chrono::duration_cast<Millis>(Clock::now() - started);
+    std::printf("title on screen %lld ms after the start\n", static_cast<long long>(took.count()));
+    EXPECT_LE(took, scaled(titleBudget));
+
+    const Capture capture = soundOf(2 * musicStretch);
+    ASSERT_GE(capture.samples.size(), 2 * musicStretch);
+    std::printf("sound device: %d channel(s)\n", capture.channels);
+    const std::vector<std::int16_t> expected = synthesisedMusic(0, 2 * musicStretch, 0, true);
+    const auto [wrong, _] = std::mismatch(
+        capture.samples.begin(), capture.samples.begin() + 2 * musicStretch, expected.begin());
+    const auto t = wrong - capture.samples.begin();
+    EXPECT_EQ(static_cast<std::size_t>(t), 2 * musicStretch)
+        << "sample " << t << " is " << capture.samples[static_cast<std::size_t>(t)]
+        << ", the synthesiser makes " << expected[static_cast<std::size_t>(t)];
+
+    ASSERT_TRUE(press("Escape"));
+    expectExitStatusZero();
+}
+
+TEST_F(RealWindow, AKeyOnTheTitleStartsAGameUnderTheHud) {
+    const Picture play = startInPlay();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GT(pixelsDifferentFrom(play, titleLayer()), 0) << "the title stays over the game";
+    EXPECT_GT(earthOf(play, redEarth), plentyOfEarth) << "the game starts in the red world";
+    quitFromPlay();
+}
+
+TEST_F(RealWindow, HoldingTabShowsTheStaticWithTheNextWorldAndReleasingItShowsThatWorld) {
+    const Picture red = startInPlay();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(earthOf(red, greenEarth), 0);
+
+    const Picture greenName = worldNameLayer("GREEN@WORLD");
+    const auto showsStatic = [&](const Picture& p) {
+        return isWindowSized(p) && pixelsDifferentFrom(p, greenName) == 0 &&
+               pixelsNotStatic(p, greenName) == 0;
+    };
+    ASSERT_TRUE(hold("Tab"));
+    EXPECT_TRUE(waitForWindow("static", showsStatic)) << "no static with GREEN WORLD";
+    ASSERT_TRUE(release("Tab"));
+    const auto showsGreen = [](const Picture& p) {
+        return showsHud(p) && earthOf(p, greenEarth) > plentyOfEarth && earthOf(p, redEarth) == 0;
+    };
+    EXPECT_TRUE(waitForWindow("green", showsGreen)) << "the green world does not follow";
+
+    // The title screen keeps the world last shown, and its music too.
+    const std::size_t left = readCapture(soundFile).samples.size();
+    ASSERT_TRUE(press("Escape"));
+    ASSERT_TRUE(waitForWindow("title-again", showsTitle));
+    const std::optional<std::size_t> music = musicAfter(left, 1);
+    ASSERT_TRUE(music.has_value()) << "no music of the green world on the title";
+    EXPECT_FALSE(playsMusic(readCapture(soundFile), *music, musicStretch, 0));
+    ASSERT_TRUE(press("Escape"));
+    expectExitStatusZero();
+}
+
+TEST_F(RealWindow, ArrowKeysMoveTheView) {
+    startInPlay();
+    ASSERT_FALSE(HasFailure());
+    // Which way the picture goes when the figure steps: the camera keeps
+    // the figure in the middle, so the world slides the other way.
+    struct Step {
+        const char* key;
+        Axis axis;
+        int picture;
+    };
+    constexpr Step steps[] = {
+        {"Right", Axis::Across, -1},
+        {"Left", Axis::Across, 1},
+        {"Down", Axis::Down, -1},
+        {"Up", Axis::Down, 1},
+    };
+    Picture before = settledView("before");
+    bool moved = false;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        ASSERT_TRUE(hold(step.key));
+        const bool moving = waitUntil(
+            [&] { return viewShift(before, look(), step.axis).offset != 0; }, scaled(stepPatience));
+        ASSERT_TRUE(release(step.key));
+        const Picture after = settledView(std::string("after-") + step.key);
+        const Shift shift = viewShift(before, after, step.axis);
+        if (!moving && shift.offset == 0) continue; // walled in that way: try the next
+        EXPECT_GT(shift.offset * step.picture, 0) << "moved by " << shift.offset;
+        EXPECT_GT(shift.agreement, stillness) << "the view changed rather than moved";
+        moved = true;
+        break;
+    }
+    EXPECT_TRUE(moved) << "no arrow key moved the view";
+    quitFromPlay();
+}
+
+TEST_F(RealWindow, ReturnFillsTheScreenCrisplyAndReturnAgainBringsTheWindowBack) {
+    startInPlay();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(press("Return"));
+    // 640x480 onto 1024x768 keeps the shape: the picture fills the screen,
+    // its HUD along the top edge.
+    const auto fillsScreen = [](const Picture& s) {
+        return s.width == screenW && s.height == screenH &&
+               showsHud(unscaled(s, screenWidth, screenHeight));
+    };
+    Picture screen;
+    ASSERT_TRUE(waitForScreen("full-screen", fillsScreen, &screen)) << "no full screen";
+    EXPECT_EQ(pixelsNotNearest(screen, unscaled(screen, screenWidth, screenHeight)), 0)
+        << "the picture is smoothed or misplaced, not scaled pixel for pixel";
+    EXPECT_GT(countColour(screen, redEarth, 0, screenH - 64, screenW, screenH), 0)
+        << "the picture does not reach the bottom of the screen";
+
+    ASSERT_TRUE(press("Return"));
+    window.reset();
+    Picture back;
+    ASSERT_TRUE(waitForWindow("window-again", showsHud, &back)) << "no 640x480 window again";
+    // Still drawing into the new surface: the static of a world switch.
+    const Picture greenName = worldNameLayer("GREEN@WORLD");
+    ASSERT_TRUE(hold("Tab"));
+    EXPECT_TRUE(waitForWindow("static-after", [&](const Picture& p) {
+        return isWindowSized(p) && pixelsNotStatic(p, greenName) == 0;
+    }));
+    ASSERT_TRUE(release("Tab"));
+    EXPECT_TRUE(waitForWindow("green-after", showsHud));
+    quitFromPlay();
+}
+
+TEST_F(RealWindow, MSilencesTheMusicAndMAgainBringsItBack) {
+    startAtTitle();
+    ASSERT_FALSE(HasFailure());
+    const std::size_t playing = soundOf(samplesPerSecond / 2).samples.size();
+    EXPECT_LT(longestSilence(readCapture(soundFile), 0, playing), musicStretch);
+
+    ASSERT_TRUE(press("m"));
+    std::size_t silence = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const Capture c = readCapture(soundFile);
+            silence = longestSilence(c, playing, c.samples.size());
+            return silence >= samplesPerSecond / 2;
+        },
+        scaled(patience), 50ms))
+        << "the longest silence after M is " << silence << " samples";
+
+    const std::size_t silent = readCapture(soundFile).samples.size();
+    ASSERT_TRUE(press("m"));
+    EXPECT_TRUE(musicAfter(silent, 0).has_value()) << "no music after M again";
+    ASSERT_TRUE(press("Escape"));
+    expectExitStatusZero();
+}
+
+TEST_F(RealWindow, EscLeavesAGameForTheTitleAndEscThereEndsTheGameWithStatusZero) {
+    startInPlay();
+    ASSERT_FALSE(HasFailure());
+    quitFromPlay();
+}
+
+TEST_F(RealWindow, WithoutAnAudioDeviceTheGameStillPlaysAndQuitsWithStatusZero) {
+    struct Case {
+        const char* what;
+        Environment audio;
+    };
+    const Case cases[] = {
+        {"a driver that SDL does not have", {"SDL_AUDIODRIVER=no-such-driver"}},
+        {"a disk driver that cannot open its file",
+         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + folder + "/missing/sound.raw"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startGame(c.audio);
+        ASSERT_TRUE(waitForWindow("title", showsTitle));
+        ASSERT_TRUE(press("a"));
+        ASSERT_TRUE(waitForWindow("play", showsHud));
+        quitFromPlay();
+    }
+}
+
+TEST(NoDisplay, TheGameSaysSoOnOneLineAndEndsWithStatusOne) {
+    const std::string folder = makeFolder("nodisplay");
+    ASSERT_FALSE(folder.empty());
+    const std::string errors = folder + "/game.err";
+    const pid_t game = startProcess(
+        {gamePath}, environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {}),
+        {folder + "/game.out", errors});
+    const std::optional<int> status = waitForExit(game, scaled(exitPatience));
+    if (!status) stopProcess(game);
+    ASSERT_TRUE(status.has_value()) << "the game runs on without a display";
+    EXPECT_EQ(*status, 1);
+    const std::string said = readFile(errors);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_GT(said.size(), 1u);
+    EXPECT_EQ(said.back(), '\n') << said;
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+} // namespace zorv::e2e
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s GAME [SLOWNESS]\n", argv[0]);
+        return 2;
+    }
+    zorv::e2e::gamePath = argv[1];
+    if (argc > 2) zorv::e2e::slowness = std::max(1, std::atoi(argv[2]));
+    return RUN_ALL_TESTS();
+}
