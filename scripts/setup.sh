@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev libpng-dev
     clang-format clang libclang-rt-14-dev
     xvfb xdotool x11-apps x11-utils openbox
-    desktop-file-utils appstream
+    desktop-file-utils appstream time
 )
 
 missing=()
