@@ -32,6 +32,11 @@ constexpr Millis stepPatience = 2000ms;
 // The share of the view that stays the same between two pictures of a view
 // at rest: only flickering sprites and pulsing dimmed tiles change.
 constexpr double stillness = 0.85;
+constexpr int restLooks = 3;
+// The share that still agrees once the view has moved by the step: the
+// figure, and whatever its digging set falling, changed in between. Two
+// unrelated views agree on well under half.
+constexpr double movedView = 0.7;
 
 constexpr std::size_t samplesPerSecond = 44100;
 // A stretch of music long enough that no other sound matches it by chance.
@@ -90,6 +95,14 @@ std::string makeFolder(const char* purpose) {
     std::string pattern =
         std::string(base != nullptr ? base : "/tmp") + "/zorv-e2e-" + purpose + "-XXXXXX";
     return mkdtemp(pattern.data()) != nullptr ? pattern : std::string{};
+}
+
+bool isStill(const Picture& before, const Picture& after) {
+    if (!showsHud(before) || !showsHud(after)) return false;
+    const Shift across = viewShift(before, after, Axis::Across);
+    const Shift down = viewShift(before, after, Axis::Down);
+    return across.offset == 0 && down.offset == 0 &&
+           std::min(across.agreement, down.agreement) >= stillness;
 }
 
 class RealWindow : public ::testing::Test {
@@ -243,20 +256,19 @@ class RealWindow : public ::testing::Test {
         return found;
     }
 
-    // A picture of the view once the camera has come to rest.
+    // A picture of the view once the camera has come to rest: the same in
+    // pictures taken a few ticks apart, several times over, so that two
+    // looks at one frame, or a frame held up, do not pass for rest.
     Picture settledView(const std::string& name) {
         Picture& last = seen[name];
-        Picture previous = look();
+        Picture previous;
+        int stillLooks = 0;
         waitUntil(
             [&] {
                 last = look();
-                const Shift across = viewShift(previous, last, Axis::Across);
-                const Shift down = viewShift(previous, last, Axis::Down);
-                const bool still = across.offset == 0 && down.offset == 0 &&
-                                   std::min(across.agreement, down.agreement) >= stillness &&
-                                   showsHud(last);
+                stillLooks = isStill(previous, last) ? stillLooks + 1 : 0;
                 previous = last;
-                return still;
+                return stillLooks >= restLooks;
             },
             scaled(patience), settleGap);
         return last;
@@ -358,7 +370,7 @@ TEST_F(RealWindow, ArrowKeysMoveTheView) {
         const Shift shift = viewShift(before, after, step.axis);
         if (!moving && shift.offset == 0) continue; // walled in that way: try the next
         EXPECT_GT(shift.offset * step.picture, 0) << "moved by " << shift.offset;
-        EXPECT_GT(shift.agreement, stillness) << "the view changed rather than moved";
+        EXPECT_GT(shift.agreement, movedView) << "the view changed rather than moved";
         moved = true;
         break;
     }
