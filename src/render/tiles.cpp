@@ -1,3 +1,5 @@
+#include "render/tiles.hpp"
+
 #include "common/common.hpp"
 #include "render/render.hpp"
 #include "world/world.hpp"
@@ -92,14 +94,14 @@ bool showsGreyBlock(Cell value) { return looksLikeBarrier(value) || value == Bar
 
 // The grey block and the flash cover the whole tile, so the terrain under
 // them would never be seen and is not drawn.
-void drawGround(int x, int y, Cell value) {
+void drawGround(int x, int y, Cell value, bool backgroundLaid) {
     if (showsGreyBlock(value)) {
         drawBlock(x, y, greyBlock);
     } else if (isExplosion(value)) {
         drawFlash(x, y, value);
     } else if (isRaised(value)) {
         drawBlock(x, y, worldPalette[static_cast<std::size_t>(shownWorld())]);
-    } else {
+    } else if (!backgroundLaid) {
         drawOpenGround(x, y);
     }
 }
@@ -134,13 +136,11 @@ SpriteLook lookOf(Cell value) {
         return {0, 0, 0};
     }
 }
-} // namespace
-
-void drawTile(int x, int y, int value, int matchCount) {
+void drawTileOver(int x, int y, int value, int matchCount, bool backgroundLaid) {
     x = std::clamp(x, -positionLimit, positionLimit);
     y = std::clamp(y, -positionLimit, positionLimit);
     const Cell cell = static_cast<Cell>(value);
-    drawGround(x, y, cell);
+    drawGround(x, y, cell, backgroundLaid);
     if (matchCount != 3) dimRect(x, y, x + tileSide, y + tileSide);
     const SpriteLook look = lookOf(cell);
     if (look.plane == 0) return;
@@ -148,6 +148,20 @@ void drawTile(int x, int y, int value, int matchCount) {
     const int skipMask = static_cast<int>(3u - static_cast<unsigned>(matchCount));
     drawSprite(x, y, x + tileSide, y + tileSide, look.colour, spriteAtlas.data(), look.plane,
                skipMask, look.orientation);
+}
+} // namespace
+
+void drawTile(int x, int y, int value, int matchCount) {
+    drawTileOver(x, y, value, matchCount, false);
+}
+
+void drawTileOnBackground(int x, int y, int value, int matchCount) {
+    drawTileOver(x, y, value, matchCount, true);
+}
+
+bool throwsFlash(int value) {
+    const Cell cell = static_cast<Cell>(value);
+    return isExplosion(cell) && !showsGreyBlock(cell);
 }
 
 } // namespace zorv

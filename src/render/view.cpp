@@ -1,5 +1,6 @@
 #include "common/common.hpp"
 #include "render/render.hpp"
+#include "render/tiles.hpp"
 #include "world/world.hpp"
 
 #include <cstdint>
@@ -36,6 +37,29 @@ std::uint32_t wrappedOffset(std::int32_t camera, int n) {
     return (static_cast<std::uint32_t>(camera) + static_cast<std::uint32_t>(tileSide * n)) &
            planeMask;
 }
+// One visible world row: its band of the screen is first laid with the
+// background in one pass along the pixel rows, which the memory system
+// streams far better than tile after tile of short rows, and each tile then
+// goes on top. Every tile covers its whole square, so the band only shows
+// where open ground leaves it; an open tile that a flash of this row has
+// already reached into draws its ground again, as it would on a bare screen.
+void drawViewRow(const World& shown, int r, std::int32_t camX, int y) {
+    drawBackground(0, y, screenWidth, y + tileSide);
+    bool flashed = false;
+    for (int c = 0; c < worldSide; ++c) {
+        const std::uint32_t wx = wrappedOffset(camX, c);
+        if (wx >= visitedWidth) continue;
+        const int i = r * worldSide + c;
+        const int x = static_cast<int>(wx) - tileSide;
+        const Cell v = shown[i];
+        if (flashed) {
+            drawTile(x, y, v, matchCount(i, v));
+        } else {
+            drawTileOnBackground(x, y, v, matchCount(i, v));
+        }
+        flashed = flashed || throwsFlash(v);
+    }
+}
 } // namespace
 
 int shownWorld() { return (currentWorld.load(std::memory_order_relaxed) & 3) % worldCount; }
@@ -54,13 +78,7 @@ void drawWorldView() {
     for (int r = 0; r < worldSide; ++r) {
         const std::uint32_t wy = wrappedOffset(camY, r);
         if (wy >= visitedHeight) continue;
-        for (int c = 0; c < worldSide; ++c) {
-            const std::uint32_t wx = wrappedOffset(camX, c);
-            if (wx >= visitedWidth) continue;
-            const int i = r * worldSide + c;
-            drawTile(static_cast<int>(wx) - tileSide, static_cast<int>(wy) - tileSide, shown[i],
-                     matchCount(i, shown[i]));
-        }
+        drawViewRow(shown, r, camX, static_cast<int>(wy) - tileSide);
     }
     drawHud();
 }

@@ -128,6 +128,43 @@ TEST_F(ViewTest, LaterTilesCoverEarlierFlashes) {
     EXPECT_EQ(pixel(230, 92), 0xCCCCCCu);
 }
 
+// The view lays each row's band with the background before its tiles go on
+// top; the picture must be the one that drawing every visible tile on its own,
+// in world order, gives. Worlds full of every value, flashes of every size
+// among them, under cameras on and off the tile grid and across the wrap.
+TEST_F(ViewTest, EqualsEveryVisibleTileDrawnOnItsOwnInWorldOrder) {
+    seedRandom(77);
+    for (World& w : worlds)
+        for (Cell& cell : w) cell = static_cast<Cell>(nextRandom() & 255);
+    for (int n = 0; n < 600; ++n) put(nextRandom() & 63, nextRandom() & 63, nextRandom() & 31);
+    const int cameras[][2] = {{0, 0}, {-16, -5}, {1000, -1999}, {2047, 31}, {-1168, -1240}};
+    for (const auto& camera : cameras) {
+        cameraX = camera[0];
+        cameraY = camera[1];
+        seedRandom(5);
+        clear();
+        for (int r = 0; r < 64; ++r)
+            for (int c = 0; c < 64; ++c) {
+                const int x = static_cast<int>((static_cast<unsigned>(cameraX) + 32u * c) & 2047u);
+                const int y = static_cast<int>((static_cast<unsigned>(cameraY) + 32u * r) & 2047u);
+                if (x >= 672 || y >= 512) continue;
+                const Cell v = worlds[0][static_cast<std::size_t>(r * 64 + c)];
+                const int matches = (worlds[0][static_cast<std::size_t>(r * 64 + c)] == v) +
+                                    (worlds[1][static_cast<std::size_t>(r * 64 + c)] == v) +
+                                    (worlds[2][static_cast<std::size_t>(r * 64 + c)] == v);
+                drawTile(x - 32, y - 32, v, matches);
+            }
+        drawHud();
+        const std::vector<std::uint32_t> want(framePixels, framePixels + screenPixels);
+        seedRandom(5);
+        clear();
+        drawWorldView();
+        const std::vector<std::uint32_t> got(framePixels, framePixels + screenPixels);
+        if (got != want) keepPicture();
+        EXPECT_TRUE(got == want) << "camera " << camera[0] << "," << camera[1];
+    }
+}
+
 struct MatchCase {
     Cell red, green, blue;
     int shown; // currentWorld, latch included
