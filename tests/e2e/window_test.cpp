@@ -392,7 +392,9 @@ TEST_F(RealWindow, ReturnFillsTheScreenCrisplyAndReturnAgainBringsTheWindowBack)
     ASSERT_TRUE(waitForScreen("full-screen", fillsScreen, &screen)) << "no full screen";
     EXPECT_EQ(pixelsNotNearest(screen, unscaled(screen, screenWidth, screenHeight)), 0)
         << "the picture is smoothed or misplaced, not scaled pixel for pixel";
-    EXPECT_GT(countColour(screen, redEarth, 0, screenH - 64, screenW, screenH), 0)
+    // A bar of black along the bottom would be a picture not scaled to fit.
+    constexpr int band = 16;
+    EXPECT_LT(countColour(screen, 0, 0, screenH - band, screenW, screenH), band * screenW / 2)
         << "the picture does not reach the bottom of the screen";
 
     ASSERT_TRUE(press("Return"));
