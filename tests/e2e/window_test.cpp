@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace zorv::e2e {
 
@@ -129,6 +130,8 @@ class RealWindow : public ::testing::Test {
     }
 
     void TearDown() override {
+        // A key left held by a failed check would stay down for the next test.
+        for (const std::string& key : held) releaseKey(session.display, key);
         stopProcess(game);
         if (!HasFailure()) {
             std::filesystem::remove_all(folder);
@@ -193,11 +196,15 @@ class RealWindow : public ::testing::Test {
     }
 
     bool hold(const std::string& key) {
+        held.insert(key);
         return findWindow() && focusWindow(session.display, *window) &&
                holdKey(session.display, key);
     }
 
-    bool release(const std::string& key) { return releaseKey(session.display, key); }
+    bool release(const std::string& key) {
+        held.erase(key);
+        return releaseKey(session.display, key);
+    }
 
     void startAtTitle() {
         startGame();
@@ -280,6 +287,7 @@ class RealWindow : public ::testing::Test {
     std::string folder;
     std::string soundFile;
     std::map<std::string, Picture> seen;
+    std::set<std::string> held;
 };
 
 TEST_F(RealWindow, TitleIsUpWithinASecondAndItsMusicStartsAsTheSynthesiserMakesIt) {
