@@ -80,8 +80,7 @@ void fillWords(std::uint32_t* words, int count, std::uint32_t colour) {
 
 std::uint32_t* framePixels = ownFrame.data();
 
-__attribute__((target_clones("avx2", "default"))) void fillRect(int x0, int y0, int x1, int y1,
-                                                                std::uint32_t colour) {
+ZORV_VECTOR_CLONES void fillRect(int x0, int y0, int x1, int y1, std::uint32_t colour) {
     const Span s = clipToScreen(x0, y0, x1, y1);
     if (s.empty()) return;
     if (s.x0 == 0 && s.x1 == screenWidth) {
@@ -95,8 +94,7 @@ __attribute__((target_clones("avx2", "default"))) void fillRect(int x0, int y0, 
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void drawBackground(int x0, int y0, int x1,
-                                                                      int y1) {
+ZORV_VECTOR_CLONES void drawBackground(int x0, int y0, int x1, int y1) {
     const Span s = clipToScreen(x0, y0, x1, y1);
     if (s.empty()) return;
     for (int y = s.y0; y < s.y1; ++y) {
@@ -110,7 +108,7 @@ __attribute__((target_clones("avx2", "default"))) void drawBackground(int x0, in
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void dimRect(int x0, int y0, int x1, int y1) {
+ZORV_VECTOR_CLONES void dimRect(int x0, int y0, int x1, int y1) {
     const Span s = clipToScreen(x0, y0, x1, y1);
     if (s.empty()) return;
     const std::uint16_t f = static_cast<std::uint16_t>(dimFactor());

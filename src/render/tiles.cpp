@@ -37,8 +37,7 @@ void fillBlockClipped(int x, int y, const BlockColours& c) {
 
 // The same pixels written row by row, for the tiles that need no clipping:
 // most of every frame is drawn here and in copyGreysDirect.
-__attribute__((target_clones("avx2", "default"))) void fillBlockDirect(int x, int y,
-                                                                       const BlockColours& c) {
+ZORV_VECTOR_CLONES void fillBlockDirect(int x, int y, const BlockColours& c) {
     std::uint32_t* row = framePixels + y * screenWidth + x;
     std::fill(row, row + tileSide - 1, c.light);
     row[tileSide - 1] = c.dark;
@@ -61,7 +60,7 @@ void drawBlock(int x, int y, const BlockColours& c) {
 }
 
 // The background's grey level in all three channels.
-__attribute__((target_clones("avx2", "default"))) void copyGreysDirect(int x, int y) {
+ZORV_VECTOR_CLONES void copyGreysDirect(int x, int y) {
     const int start = y * screenWidth + x;
     for (int r = 0; r < tileSide; ++r) {
         std::uint32_t* row = framePixels + start + r * screenWidth;
