@@ -48,12 +48,6 @@ void setUpWindow() {
     SDL_WM_SetCaption("Phloxen Zorv", "Phloxen Zorv");
 }
 
-// The SDL 1.2 layer lets the device take any format and converts to it; left
-// alone, SDL opens many devices in stereo and upmixes every buffer on the
-// audio thread. Asking for one channel, as the synthesiser writes, spares
-// that wherever the device can take it. A user's own choice stands.
-void askForMonoDevice() { setenv("SDL_AUDIO_CHANNELS", "1", 0); }
-
 // Opened paused, so the synthesiser first runs once the first noise table is
 // built. No obtained format is asked for: SDL converts to what the device
 // takes and the synthesiser always sees this one.
@@ -75,7 +69,6 @@ int startGame() {
         return 1;
     }
     choosePresentation();
-    askForMonoDevice();
     startSdl();
     setUpWindow();
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));

@@ -30,11 +30,10 @@ TEST_F(StartUp, OpensTheWindowAndTheSoundAsThePlayerExpects) {
     for (const World& world : worlds) EXPECT_EQ(world[47 * 64 + 47], Player + Earth);
 }
 
-TEST_F(StartUp, ChoosesTheSoftwarePresentationWithSharpScalingAndAMonoDevice) {
+TEST_F(StartUp, ChoosesTheSoftwarePresentationWithSharpScaling) {
     EXPECT_STREQ(std::getenv("SDL_RENDER_DRIVER"), "software");
     EXPECT_STREQ(std::getenv("SDL_FRAMEBUFFER_ACCELERATION"), "0");
     EXPECT_STREQ(std::getenv("SDL12COMPAT_SCALE_METHOD"), "nearest");
-    EXPECT_STREQ(std::getenv("SDL_AUDIO_CHANNELS"), "1");
 }
 
 // Sets an environment variable for one test and puts the old value back.
