@@ -36,7 +36,7 @@ void fillBlockClipped(int x, int y, const BlockColours& c) {
 }
 
 // The same pixels written row by row, for the tiles that need no clipping:
-// most of every frame is drawn here and in copyGreysDirect.
+// most of the raised ground of every frame is drawn here.
 ZORV_VECTOR_CLONES void fillBlockDirect(int x, int y, const BlockColours& c) {
     std::uint32_t* row = framePixels + y * screenWidth + x;
     std::fill(row, row + tileSide - 1, c.light);
@@ -56,27 +56,6 @@ void drawBlock(int x, int y, const BlockColours& c) {
         fillBlockDirect(x, y, c);
     } else {
         fillBlockClipped(x, y, c);
-    }
-}
-
-// The background's grey level in all three channels.
-ZORV_VECTOR_CLONES void copyGreysDirect(int x, int y) {
-    const int start = y * screenWidth + x;
-    for (int r = 0; r < tileSide; ++r) {
-        std::uint32_t* row = framePixels + start + r * screenWidth;
-        const std::uint8_t* grey = backgroundTexture.data() + start + r * screenWidth;
-        for (int k = 0; k < tileSide; ++k) {
-            const std::uint32_t g = grey[k];
-            row[k] = g | g << 8 | g << 16;
-        }
-    }
-}
-
-void drawOpenGround(int x, int y) {
-    if (isWhollyOnScreen(x, y)) {
-        copyGreysDirect(x, y);
-    } else {
-        drawBackground(x, y, x + tileSide, y + tileSide);
     }
 }
 
@@ -101,7 +80,7 @@ void drawGround(int x, int y, Cell value, bool backgroundLaid) {
     } else if (isRaised(value)) {
         drawBlock(x, y, worldPalette[static_cast<std::size_t>(shownWorld())]);
     } else if (!backgroundLaid) {
-        drawOpenGround(x, y);
+        drawBackground(x, y, x + tileSide, y + tileSide);
     }
 }
 
