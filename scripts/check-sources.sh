@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# House rules that the compiler does not check: only the shell calls SDL (the
-# shared values may name SDL's key codes), and every source file is formatted.
+# House rules that the compiler does not check: only the two platform layers
+# (src/shell/ on SDL, src/web/ on emscripten) name SDL or emscripten, and every
+# source file is formatted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 status=0
-outside_shell=$(find src -name '*.cpp' -o -name '*.hpp' | grep -v '^src/shell/' || true)
-if calls=$(grep -nE '\bSDL_[A-Za-z0-9_]+[[:space:]]*\(' $outside_shell); then
-    echo "SDL is called outside src/shell/:"
+platform_free=$(find src -name '*.cpp' -o -name '*.hpp' | grep -vE '^src/(shell|web)/' || true)
+if calls=$(grep -nE '\b(SDL|emscripten)_[A-Za-z0-9_]+[[:space:]]*\(|\bEM_(JS|ASM)' $platform_free); then
+    echo "SDL or emscripten is called outside src/shell/ and src/web/:"
     echo "$calls"
     status=1
 fi
-if includes=$(grep -nE '#include[[:space:]]*[<"](SDL/)?SDL' $outside_shell | grep -vE '^src/common/[^:]*:[0-9]+:#include <SDL_keysym.h>'); then
-    echo "SDL headers are included outside src/shell/ (src/common/ may include SDL_keysym.h):"
+if includes=$(grep -nE '#include[[:space:]]*[<"]((SDL/)?SDL|emscripten)' $platform_free); then
+    echo "SDL or emscripten headers are included outside src/shell/ and src/web/:"
     echo "$includes"
     status=1
 fi

@@ -1,3 +1,3 @@
-#include "shell/shell.hpp"
+#include "game/game.hpp"
 
 int main(int argc, char** argv) { return zorv::runGame(argc, argv); }

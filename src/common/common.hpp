@@ -3,7 +3,6 @@
 // thread, except the atomics, which the audio thread reads too.
 #pragma once
 
-#include <SDL_keysym.h>
 #include <atomic>
 #include <cstdint>
 
@@ -64,11 +63,25 @@ extern std::int32_t cameraTargetY;
 void seedRandom(std::uint32_t seed);
 int nextRandom();
 
-// Number of entries in the held-key array: one per SDL key code.
-inline constexpr int keyCount = SDLK_LAST;
+// The game's key codes. They carry SDL 1.2's values, which the desktop
+// shell checks at compile time; every platform layer translates its own keys
+// into them. Letters and digits are their lower-case ASCII codes.
+inline constexpr int keyUnknown = 0;
+inline constexpr int keyTab = 9;
+inline constexpr int keyReturn = 13;
+inline constexpr int keyEscape = 27;
+inline constexpr int keySpace = 32;
+inline constexpr int keyM = 'm';
+inline constexpr int keyUp = 273;
+inline constexpr int keyDown = 274;
+inline constexpr int keyRight = 275;
+inline constexpr int keyLeft = 276;
 
-// The held-key array, indexed by SDL key code, nonzero while the key is held.
-// The input step refreshes it from SDL; a test may point it at its own array
+// Number of entries in the held-key array: one per key code.
+inline constexpr int keyCount = 323;
+
+// The held-key array, indexed by key code, nonzero while the key is held.
+// The input step refreshes it from the platform; a test may point it at its own array
 // of keyCount bytes. Never null: it starts on an array of released keys.
 extern const std::uint8_t* keyState;
 

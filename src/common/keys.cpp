@@ -16,10 +16,10 @@ struct ArrowRule {
 // Later rows win, so with several arrows held Right beats Left beats Down
 // beats Up.
 constexpr std::array<ArrowRule, 4> arrowRules{{
-    {SDLK_UP, 0, -64},
-    {SDLK_DOWN, 1, 64},
-    {SDLK_LEFT, 2, -1},
-    {SDLK_RIGHT, 3, 1},
+    {keyUp, 0, -64},
+    {keyDown, 1, 64},
+    {keyLeft, 2, -1},
+    {keyRight, 3, 1},
 }};
 } // namespace
 

@@ -1,74 +1,30 @@
 #include "common/common.hpp"
-#include "shell/shell.hpp"
-#include "world/world.hpp"
+#include "game/game.hpp"
 
 #include <SDL.h>
 
 namespace zorv {
 
-namespace {
-// The latch flag rides on currentWorld while a switch key is held, so that a
-// held key advances the world once and the main loop knows to show static.
-constexpr std::int32_t switchLatch = 16;
-constexpr std::int32_t worldBits = 3;
-constexpr std::int32_t lastWorld = worldCount - 1;
+// The game's key codes are SDL 1.2's, so SDL's event codes and its held-key
+// array need no translation here.
+static_assert(keyUnknown == SDLK_UNKNOWN);
+static_assert(keyTab == SDLK_TAB);
+static_assert(keyReturn == SDLK_RETURN);
+static_assert(keyEscape == SDLK_ESCAPE);
+static_assert(keySpace == SDLK_SPACE);
+static_assert(keyM == SDLK_m);
+static_assert(keyUp == SDLK_UP);
+static_assert(keyDown == SDLK_DOWN);
+static_assert(keyRight == SDLK_RIGHT);
+static_assert(keyLeft == SDLK_LEFT);
+static_assert(keyCount == SDLK_LAST);
 
-bool inPlay() { return gameState <= 4; }
-
-void leaveOrQuit() {
-    if (gameState == Title) {
-        gameState = Quit;
-        return;
-    }
-    gameState = Title;
-    tickCount = 0;
-}
-
-void startFromTitle() {
-    if (gameState != Title) return;
-    newGame();
-    gameState = Playing;
-    tickCount = 0;
-}
-
-void actOnKey(SDLKey key) {
-    switch (key) {
-    case SDLK_RETURN:
-        toggleFullscreen();
-        break;
-    case SDLK_m:
-        musicOn ^= 1;
-        break;
-    case SDLK_ESCAPE:
-        leaveOrQuit();
-        break;
-    default:
-        startFromTitle();
-        break;
-    }
-}
-
-bool switchKeyHeld() { return keyState[SDLK_TAB] != 0 || keyState[SDLK_SPACE] != 0; }
-
-void switchWorld() {
-    const std::int32_t world = currentWorld;
-    if (!switchKeyHeld()) {
-        currentWorld = world & worldBits;
-    } else if (world <= lastWorld) {
-        currentWorld = ((world + 1) % worldCount) | switchLatch;
-    }
-}
-} // namespace
-
-void handleInput() {
+int takeEvent() {
     SDL_Event event;
     const bool tookEvent = SDL_PollEvent(&event) != 0;
     keyState = SDL_GetKeyState(nullptr);
-    if (tookEvent && event.type == SDL_KEYDOWN) actOnKey(event.key.keysym.sym);
-    if (!inPlay()) return;
-    switchWorld();
-    if (currentWorld > lastWorld) return;
-    movePlayer();
+    if (tookEvent && event.type == SDL_KEYDOWN) return event.key.keysym.sym;
+    return noKeyPress;
 }
 
 } // namespace zorv

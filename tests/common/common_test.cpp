@@ -15,14 +15,14 @@ struct HeldArrows {
 
 TEST(ReadDirection, RightBeatsLeftBeatsDownBeatsUp) {
     const HeldArrows cases[] = {
-        {{SDLK_UP}, -64, 0},
-        {{SDLK_DOWN}, 64, 1},
-        {{SDLK_LEFT}, -1, 2},
-        {{SDLK_RIGHT}, 1, 3},
-        {{SDLK_UP, SDLK_DOWN}, 64, 1},
-        {{SDLK_DOWN, SDLK_LEFT}, -1, 2},
-        {{SDLK_UP, SDLK_LEFT, SDLK_RIGHT}, 1, 3},
-        {{SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT}, 1, 3},
+        {{keyUp}, -64, 0},
+        {{keyDown}, 64, 1},
+        {{keyLeft}, -1, 2},
+        {{keyRight}, 1, 3},
+        {{keyUp, keyDown}, 64, 1},
+        {{keyDown, keyLeft}, -1, 2},
+        {{keyUp, keyLeft, keyRight}, 1, 3},
+        {{keyUp, keyDown, keyLeft, keyRight}, 1, 3},
     };
     static std::array<std::uint8_t, keyCount> keys;
     for (const HeldArrows& c : cases) {
@@ -36,8 +36,9 @@ TEST(ReadDirection, RightBeatsLeftBeatsDownBeatsUp) {
 }
 
 TEST(ReadDirection, NoArrowKeepsFacingAndOtherKeysDoNotCount) {
+    constexpr int keypad8 = 264; // the keypad's up, which is no arrow
     static std::array<std::uint8_t, keyCount> keys{};
-    keys[SDLK_TAB] = keys[SDLK_SPACE] = keys[SDLK_w] = keys[SDLK_KP8] = 1;
+    keys[keyTab] = keys[keySpace] = keys['w'] = keys[keypad8] = 1;
     keyState = keys.data();
     facing = 2;
     EXPECT_EQ(readDirection(), 0);

@@ -6,7 +6,6 @@
 #include "sound/sound.hpp"
 #include "world/world.hpp"
 
-#include <SDL_keysym.h>
 #include <array>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -54,7 +53,7 @@ class WorldTest : public ::testing::Test {
         return released;
     }
 
-    void hold(SDLKey key) {
+    void hold(int key) {
         keys.fill(0);
         keys[key] = 1;
     }

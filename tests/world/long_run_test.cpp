@@ -38,11 +38,11 @@ int firstFigure(const World& cells) {
 }
 
 struct Arrow {
-    SDLKey key;
+    int key;
     int step;
 };
 constexpr Arrow arrows[] = {
-    {SDLK_UP, stepUp}, {SDLK_DOWN, stepDown}, {SDLK_LEFT, stepLeft}, {SDLK_RIGHT, stepRight}};
+    {keyUp, stepUp}, {keyDown, stepDown}, {keyLeft, stepLeft}, {keyRight, stepRight}};
 
 class LongRun : public WorldTest {
   protected:

@@ -14,7 +14,7 @@ TEST_F(Moves, NoFigureInTheShownWorldStopsEverything) {
     place(1, {{0, Player}});
     playerMissing = 0;
     facing = 1;
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     EXPECT_EQ(playerMissing, 1);
     EXPECT_EQ(facing, 1);
@@ -25,7 +25,7 @@ TEST_F(Moves, NoFigureInTheShownWorldStopsEverything) {
 TEST_F(Moves, CameraAimsAtTheFigureBeforeItsStep) {
     worlds[0][cellAt(10, 20)] = Player;
     playerMissing = 1;
-    hold(SDLK_DOWN);
+    hold(keyDown);
     movePlayer();
     EXPECT_EQ(playerMissing, 0);
     EXPECT_EQ(facing, 1);
@@ -36,7 +36,7 @@ TEST_F(Moves, CameraAimsAtTheFigureBeforeItsStep) {
 
 TEST_F(Moves, TheLowestFigureOfTheShownWorldIsTheOneThatMoves) {
     place(0, {{0, Player}, {stepDown * 2, Player}});
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     expectOnly(0, {{right, Player}, {stepDown * 2, Player}});
 }
@@ -52,7 +52,7 @@ class StepInShownWorld : public WorldTest, public ::testing::WithParamInterface<
 TEST_P(StepInShownWorld, WalksPushesOrRefuses) {
     const StepCase& c = GetParam();
     place(0, {{0, c.from}, {right, c.to}, {beyond, c.past}});
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     EXPECT_EQ(int(at(0, 0)), int(c.fromAfter));
     EXPECT_EQ(int(at(0, right)), int(c.toAfter));
@@ -99,7 +99,7 @@ TEST_P(OtherWorldFollows, ByKindsAlone) {
     const FollowCase& c = GetParam();
     place(0, {{0, Player}});
     place(2, {{0, Player}, {right, c.to}, {beyond, c.past}});
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     expectOnly(0, {{right, Player}});
     EXPECT_EQ(int(at(2, 0)), int(c.fromAfter));
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OtherWorldFollows, ::testing::ValuesIn(followCas
 TEST_F(Moves, PushedPhaseLeavesTheFigureToTheNextStep) {
     place(0, {{0, Player}});
     place(1, {{0, Player}, {right, 247}});
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     simulateStep();
     EXPECT_EQ(at(1, right), ExplosionStart);
@@ -136,7 +136,7 @@ TEST_F(Moves, StepRefusedInTheShownWorldIsRefusedEverywhere) {
     place(0, {{0, Player}, {right, Rock}, {beyond, Rock}});
     place(1, {{0, Player}});
     place(2, {{0, Player}, {right, Rock}});
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     expectOnly(0, {{0, Player}, {right, Rock}, {beyond, Rock}});
     expectOnly(1, {{0, Player}});
@@ -148,13 +148,13 @@ TEST_F(Moves, StepRefusedInTheShownWorldIsRefusedEverywhere) {
 TEST_F(Moves, FigureLeftBehindMovesOnlyWhileItsWorldIsShown) {
     for (int w = 0; w < worldCount; ++w) place(w, {{0, Player}});
     place(1, {{right, Rock}, {beyond, Cord}});
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     movePlayer();
     expectOnly(0, {{right * 2, Player}});
     expectOnly(1, {{0, Player}, {right, Rock}, {beyond, Cord}});
 
-    hold(SDLK_UP);
+    hold(keyUp);
     currentWorld = 1;
     movePlayer();
     expectOnly(1, {{stepUp, Player}, {right, Rock}, {beyond, Cord}});
@@ -166,7 +166,7 @@ TEST_F(Moves, PushesWrapAcrossTheSeams) {
     // Right from column 63 is column 0 of the next row.
     worlds[0][cellAt(5, 62)] = Player;
     worlds[0][cellAt(5, 63)] = Rock;
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     EXPECT_EQ(worlds[0][cellAt(6, 0)], Rock);
     EXPECT_EQ(worlds[0][cellAt(5, 63)], Player);
@@ -175,7 +175,7 @@ TEST_F(Moves, PushesWrapAcrossTheSeams) {
     worlds[1][cellAt(1, 7)] = Player;
     worlds[1][cellAt(0, 7)] = Cord;
     currentWorld = 1;
-    hold(SDLK_UP);
+    hold(keyUp);
     movePlayer();
     EXPECT_EQ(worlds[1][cellAt(63, 7)], Cord);
     EXPECT_EQ(worlds[1][cellAt(0, 7)], Player);
@@ -189,7 +189,7 @@ TEST_F(Moves, LinkIsMadeInWorldOnesTurnWhenWorldTwoHoldsACordAlready) {
     place(1, {{0, Player}, {right, Cord}});
     place(2, {{0, Player}, {beyond, Earth | Cord}});
     seedRandom(7);
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     for (int w = 0; w < worldCount; ++w) {
         EXPECT_EQ(at(w, right), Player) << w;
@@ -207,7 +207,7 @@ TEST_F(Moves, LinkThatKillsEveryFigureScoresNothing) {
     place(0, {{0, Player}, {right, Cord}});
     place(1, {{0, Player}, {right, Cord}});
     place(2, {{0, Player}, {right, Rock}, {beyond, Cord}});
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     for (int w = 0; w < worldCount; ++w) {
         EXPECT_EQ(at(w, beyond), Barrier) << w;
@@ -228,7 +228,7 @@ TEST_F(Moves, CordPushedAcrossASeamLinksOnTheWrappedCell) {
     worlds[0][cellAt(5, 62)] = Player;
     worlds[0][cellAt(5, 63)] = Cord;
     worlds[0][far] = Empty;
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     for (int w = 0; w < worldCount; ++w) EXPECT_EQ(worlds[w][far], Barrier) << w;
 }
@@ -236,7 +236,7 @@ TEST_F(Moves, CordPushedAcrossASeamLinksOnTheWrappedCell) {
 TEST_F(Moves, CordNotInLineInEveryWorldMakesNoLink) {
     place(0, {{0, Player}, {right, Cord}});
     place(1, {{beyond, Cord}});
-    hold(SDLK_RIGHT);
+    hold(keyRight);
     movePlayer();
     EXPECT_EQ(at(0, beyond), Cord);
     EXPECT_EQ(at(1, beyond), Cord);
