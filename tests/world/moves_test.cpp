@@ -2,6 +2,9 @@
 // walks and pushes in every world, and the link test.
 #include "fixture.hpp"
 
+#include <ostream>
+#include <string>
+
 namespace zorv::testing {
 namespace {
 
@@ -43,9 +46,13 @@ TEST_F(Moves, TheLowestFigureOfTheShownWorldIsTheOneThatMoves) {
 
 // The figure stands at the centre and steps right, in the shown world alone.
 struct StepCase {
+    const char* name;
     Cell from, to, past; // before: the figure's cell, the next, the one beyond
     Cell fromAfter, toAfter, pastAfter;
 };
+
+// Failures and test names show the case's name, not the bytes of the case.
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class StepInShownWorld : public WorldTest, public ::testing::WithParamInterface<StepCase> {};
 
@@ -64,26 +71,30 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StepInShownWorld,
     ::testing::Values(
         // walks onto open ground and into earth, leaving its own terrain behind
-        StepCase{Player, Empty, Rock, Empty, Player, Rock},
-        StepCase{Earth | Player, Earth, Rock, Earth, Earth | Player, Rock},
+        StepCase{"WalksOntoOpenGround", Player, Empty, Rock, Empty, Player, Rock},
+        StepCase{"WalksIntoEarth", Earth | Player, Earth, Rock, Earth, Earth | Player, Rock},
         // pushes every kind of object, which keeps its kind and takes the far terrain
-        StepCase{Player, Cord, Empty, Empty, Player, Cord},
-        StepCase{Player, Earth | Cord, Earth, Empty, Earth | Player, Earth | Cord},
-        StepCase{Player, Rock, Earth, Empty, Player, Earth | Rock},
-        StepCase{Player, FallingRock, Empty, Empty, Player, FallingRock},
-        StepCase{Player, MoverRight, Empty, Empty, Player, MoverRight},
-        StepCase{Earth | Player, Earth | MoverUp, Empty, Earth, Earth | Player, MoverUp},
-        StepCase{Player, MoverLeft, Earth, Empty, Player, Earth | MoverLeft},
-        StepCase{Player, MoverDown, Empty, Empty, Player, MoverDown},
-        StepCase{Player, 1, Empty, Empty, Player, 1},
+        StepCase{"PushesACord", Player, Cord, Empty, Empty, Player, Cord},
+        StepCase{"PushesACordIntoEarth", Player, Earth | Cord, Earth, Empty, Earth | Player,
+                 Earth | Cord},
+        StepCase{"PushesARockIntoEarth", Player, Rock, Earth, Empty, Player, Earth | Rock},
+        StepCase{"PushesAFallingRock", Player, FallingRock, Empty, Empty, Player, FallingRock},
+        StepCase{"PushesARightMover", Player, MoverRight, Empty, Empty, Player, MoverRight},
+        StepCase{"PushesAnUpMoverOutOfEarth", Earth | Player, Earth | MoverUp, Empty, Earth,
+                 Earth | Player, MoverUp},
+        StepCase{"PushesALeftMoverIntoEarth", Player, MoverLeft, Earth, Empty, Player,
+                 Earth | MoverLeft},
+        StepCase{"PushesADownMover", Player, MoverDown, Empty, Empty, Player, MoverDown},
+        StepCase{"PushesKindOne", Player, 1, Empty, Empty, Player, 1},
         // refused: solid cells, running explosions, two objects in line
-        StepCase{Player, Barrier, Empty, Player, Barrier, Empty},
-        StepCase{Player, 32, Empty, Player, 32, Empty},
-        StepCase{Player, 250, Empty, Player, 250, Empty},
-        StepCase{Player, Rock, Cord, Player, Rock, Cord},
-        StepCase{Player, Cord, Earth | Rock, Player, Cord, Earth | Rock},
+        StepCase{"RefusesTheBarrier", Player, Barrier, Empty, Player, Barrier, Empty},
+        StepCase{"RefusesSolidGround", Player, 32, Empty, Player, 32, Empty},
+        StepCase{"RefusesARunningExplosion", Player, 250, Empty, Player, 250, Empty},
+        StepCase{"RefusesARockBeforeACord", Player, Rock, Cord, Player, Rock, Cord},
+        StepCase{"RefusesACordBeforeARock", Player, Cord, Earth | Rock, Player, Cord, Earth | Rock},
         // kind 5 is allowed by the judgement but never pushed
-        StepCase{Player, 5, Empty, Player, 5, Empty}));
+        StepCase{"NeverPushesKindFive", Player, 5, Empty, Player, 5, Empty}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The shown world walks onto open ground; another world follows by its own
 // cells, by kinds alone.
@@ -92,6 +103,8 @@ struct FollowCase {
     Cell to, past;
     Cell fromAfter, toAfter, pastAfter;
 };
+
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
 
 class OtherWorldFollows : public WorldTest, public ::testing::WithParamInterface<FollowCase> {};
 

@@ -2,6 +2,9 @@
 // shown on a few cells of an otherwise empty world.
 #include "fixture.hpp"
 
+#include <algorithm>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace zorv::testing {
@@ -19,6 +22,9 @@ struct StepCase {
     std::vector<Placed> before;
     std::vector<Placed> after; // every other cell is empty after the step
 };
+
+// Failures and test names show the case's name, not the bytes of the case.
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class SimulationTest : public WorldTest, public ::testing::WithParamInterface<StepCase> {};
 
@@ -172,17 +178,121 @@ TEST_F(SimulationRules, ObjectsCrossingASeamMoveTwiceInOneScan) {
     EXPECT_EQ(worlds[1][cellAt(63, column)], Empty);
 }
 
-// Every value next to every kind of object: the step must end, stay inside
-// the worlds and treat the odd values by their bits alone.
-TEST_F(SimulationRules, AnyValueAroundAnyObjectIsSafe) {
+// The step's rules read cell by cell, one cell at a time, as the game states
+// them: the plain reading that the step's skipping of quiet runs must match.
+struct PlainStep {
+    World& c;
+
+    Cell& at(int i, int d) { return c[static_cast<std::size_t>(neighbour(i, d))]; }
+
+    void bang(int i) {
+        for (int dr : {up, 0, down})
+            for (int dc : {left, 0, right}) {
+                Cell& v = at(i, dr + dc);
+                if (v < 32 && (v & 15) != Cord) v = ExplosionStart;
+            }
+    }
+
+    void mover(int i, int d) {
+        const Cell v = at(i, 0);
+        const Cell t = at(i, d);
+        if (t == 0) {
+            at(i, d) = v & 15;
+            at(i, 0) = v & 240;
+            return;
+        }
+        if ((t & 15) == Player) bang(i);
+        const Cell u = at(i, 0);
+        at(i, 0) = ((u + 1) & 15) == FallingRock ? Cell(u - 3) : Cell(u + 1);
+    }
+
+    void fall(int i) {
+        const Cell v = at(i, 0);
+        const Cell b = at(i, down);
+        const int k = b & 15;
+        if (b == 0) {
+            at(i, down) = FallingRock;
+            at(i, 0) = v & 240;
+        } else if (k == 0) {
+            at(i, down) = b | Rock;
+            at(i, 0) = v & 240;
+        } else if (k == Player || (k >= MoverRight && k <= MoverDown)) {
+            bang(i);
+        } else if (at(i, down + left) == 0) {
+            at(i, down + left) = FallingRock;
+            at(i, 0) = v & 240;
+        } else if (at(i, down + right) == 0) {
+            at(i, down + right) = FallingRock;
+            at(i, 0) = v & 240;
+        } else {
+            at(i, 0) = (v & 240) | Rock;
+        }
+    }
+
+    void backward(int i) {
+        const Cell v = at(i, 0);
+        if (v > 239) {
+            at(i, 0) = v == 255 ? Cell(0) : Cell(v + 1);
+            return;
+        }
+        switch (v & 15) {
+        case Rock:
+            if (at(i, down) == 0) at(i, 0) = (v & 240) | FallingRock;
+            break;
+        case FallingRock:
+            fall(i);
+            break;
+        case MoverRight:
+            mover(i, right);
+            break;
+        case MoverDown:
+            mover(i, down);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void forward(int i) {
+        const Cell v = at(i, 0);
+        if (v > 239) return;
+        if ((v & 15) == MoverUp) mover(i, up);
+        if ((v & 15) == MoverLeft) mover(i, left);
+    }
+
+    void run() {
+        for (int i = cellCount - 1; i >= 0; --i) backward(i);
+        for (int i = 0; i < cellCount; ++i) forward(i);
+    }
+};
+
+int cellsDifferent(const World& a, const World& b) {
+    int different = 0;
+    for (int i = 0; i < cellCount; ++i) different += a[i] != b[i];
+    return different;
+}
+
+// Every value next to every kind of object, packed densely: the step treats
+// the odd values by their bits alone, exactly as the rules read cell by cell
+// say, and touches nothing outside the world it scans.
+TEST_F(SimulationRules, AnyValueAroundAnyObjectFollowsTheRulesCellByCell) {
     constexpr Cell objects[] = {Rock, FallingRock, MoverRight, MoverUp, MoverLeft, MoverDown};
     for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE(::testing::Message() << "values from " << value);
         for (int n = 0; n < cellCount; ++n) {
             worlds[0][n] = (n % 3 == 0) ? objects[(n / 3) % 6] : Cell(value + n % 5);
         }
-        simulateStep();
+        worlds[1].fill(Empty);
+        worlds[2].fill(Empty);
+        for (int step = 0; step < 3; ++step) {
+            World expected = worlds[0];
+            PlainStep{expected}.run();
+            simulateStep();
+            ASSERT_EQ(cellsDifferent(worlds[0], expected), 0) << "step " << step;
+            ASSERT_EQ(std::count(worlds[1].begin(), worlds[1].end(), Empty), cellCount);
+            ASSERT_EQ(std::count(worlds[2].begin(), worlds[2].end(), Empty), cellCount);
+        }
     }
-    SUCCEED();
 }
 
 } // namespace
