@@ -1,6 +1,8 @@
 #include "shell_fixture.hpp"
+#include "sound/sound.hpp"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -28,6 +30,71 @@ TEST_F(StartUp, OpensTheWindowAndTheSoundAsThePlayerExpects) {
     EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
     EXPECT_FALSE(isPast(nextTick, SDL_GetTicks()));
     for (const World& world : worlds) EXPECT_EQ(world[47 * 64 + 47], Player + Earth);
+}
+
+// Every shared value and the value it holds when the program starts; the
+// last column says whether start-up itself leaves it there (new worlds aim
+// the camera at the figure and build the first noise table).
+struct StartValue {
+    const char* name;
+    std::int32_t (*read)();
+    std::int32_t start;
+    bool keptByStartUp;
+};
+
+std::int32_t noiseEntriesNotZero() {
+    std::int32_t count = 0;
+    for (const auto& entry : noiseTable) count += entry != 0;
+    return count;
+}
+
+// clang-format off
+const StartValue startValues[] = {
+    {"gameState",         [] { return std::int32_t{gameState}; },        Title, true},
+    {"currentWorld",      [] { return currentWorld.load(); },            0,     true},
+    {"musicOn",           [] { return musicOn.load(); },                 1,     true},
+    {"facing",            [] { return facing; },                         0,     true},
+    {"tickCount",         [] { return tickCount; },                      0,     true},
+    {"playerMissing",     [] { return playerMissing; },                  0,     true},
+    {"cordsLinked",       [] { return cordsLinked; },                    0,     true},
+    {"highScore",         [] { return highScore; },                      0,     true},
+    {"cameraX",           [] { return cameraX; },                        0,     true},
+    {"cameraY",           [] { return cameraY; },                        0,     true},
+    {"cameraTargetX",     [] { return cameraTargetX; },                  0,     false},
+    {"cameraTargetY",     [] { return cameraTargetY; },                  0,     false},
+    {"explosionEnvelope", [] { return explosionEnvelope.load(); },       0,     true},
+    {"rumbleEnvelope",    [] { return rumbleEnvelope.load(); },          0,     true},
+    {"chimeEnvelope",     [] { return chimeEnvelope.load(); },           0,     true},
+    {"noiseTable entries not 0", noiseEntriesNotZero,                    0,     false},
+};
+// clang-format on
+
+// Says on stderr which values differ from their start; returns how many do.
+int valuesOffTheirStart(const char* when, bool afterStartUp) {
+    int wrong = 0;
+    for (const StartValue& v : startValues) {
+        if (afterStartUp && !v.keptByStartUp) continue;
+        if (v.read() == v.start) continue;
+        std::fprintf(stderr, "%s: %s is %d, starts at %d\n", when, v.name, int(v.read()),
+                     int(v.start));
+        ++wrong;
+    }
+    return wrong;
+}
+
+int startValuesWrongInAFreshProgram() {
+    int wrong = valuesOffTheirStart("before start-up", false);
+    if (startGame() != 0) return 100;
+    wrong += valuesOffTheirStart("after start-up", true);
+    SDL_Quit();
+    return wrong;
+}
+
+// Checked in a program of its own, started afresh for this test, so that no
+// test run before it in the same program has touched a value.
+TEST(StartValues, EverySharedValueStartsAsTheGameSays) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(startValuesWrongInAFreshProgram()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StartUp, ChoosesTheSoftwarePresentationWithSharpScaling) {

@@ -1,6 +1,7 @@
 #include "common/common.hpp"
 #include "sound/sound.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -57,6 +58,80 @@ TEST_F(Synthesiser, MusicFollowsTheClockAndTheShownWorld) {
         currentWorld = c.world;
         sampleClock = c.clock;
         EXPECT_EQ(play(1)[0], c.sample) << "world " << c.world << " clock " << c.clock;
+    }
+}
+
+// One sample as the formulas give it, worked out afresh from the sample clock
+// and the envelopes' values at that sample, with nothing carried over from
+// the samples before.
+std::int32_t wrapped(std::int64_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+
+std::int16_t sampleAt(std::int32_t t, std::int32_t world, std::int32_t x, std::int32_t r,
+                      std::int32_t c) {
+    std::int32_t v;
+    if (world <= 15) {
+        const std::int32_t f = wrapped(std::int64_t(4 * world + 16) * t);
+        v = (((t >> 12) | (t >> 8)) & f) | (t >> 2);
+    } else {
+        v = wrapped(std::int64_t(t) * ((t >> 6) | (t >> 3)));
+    }
+    std::int64_t s = (v & 0x1F50) * 2 - 8192;
+    if (x > 0) s += std::int64_t(x) * noiseTable[x & 0xFFFF] / 50000;
+    if (r > 0) s += std::int64_t(r) * noiseTable[r & 0xFFFF] / 70000;
+    if (c > 0) {
+        std::int32_t k = ((c >> 6) | (c >> 15)) & 0x7B;
+        k = wrapped(std::int64_t(k) * 4 * c) & 0x1F50;
+        s += std::int64_t(k - 4096) * c / 32768;
+    }
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(s, -32768, 32767));
+}
+
+struct BufferCase {
+    const char* what;
+    std::int32_t world;
+    std::int32_t clock;
+};
+
+// Buffers one after another from later clocks, each sample against the
+// formulas: the clock, the world's pattern and every envelope must move on
+// from sample to sample inside a buffer and from one buffer to the next.
+TEST_F(Synthesiser, WholeBuffersAtLaterClocksFollowTheFormulasSampleBySample) {
+    constexpr BufferCase cases[] = {
+        {"red, well into the tune", 0, 1000003},
+        {"green, across the note that starts at 4096", 1, 4096 - 300},
+        {"blue, across a note that starts a multiple of 256 on", 2, 0x53100 - 77},
+        {"the switch's pattern", 17, 70001},
+        {"across the clock's wrap into negative values", 0, INT32_MAX - 700},
+    };
+    constexpr int buffers = 3;
+    constexpr int samples = 512;
+    for (const BufferCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        for (int i = 0; i < noiseTableSize; ++i)
+            noiseTable[i] = std::int16_t((i * 37) % 4001 - 2000);
+        currentWorld = c.world;
+        sampleClock = c.clock;
+        constexpr std::int32_t x0 = 40000, r0 = 700, c0 = 65536;
+        explosionEnvelope = x0;
+        rumbleEnvelope = r0;
+        chimeEnvelope = c0;
+        for (int b = 0; b < buffers; ++b) {
+            const std::vector<std::int16_t> got = play(samples);
+            for (int n = 0; n < samples; ++n) {
+                const std::int32_t played = b * samples + n;
+                const std::int32_t t = wrapped(std::int64_t(c.clock) + played);
+                ASSERT_EQ(got[static_cast<std::size_t>(n)],
+                          sampleAt(t, c.world, x0 - played, std::max(r0 - played, 0), c0 - played))
+                    << "buffer " << b << " sample " << n << " (clock " << t << ")";
+            }
+        }
+        EXPECT_EQ(sampleClock, wrapped(std::int64_t(c.clock) + buffers * samples));
+        EXPECT_EQ(explosionEnvelope, x0 - buffers * samples);
+        EXPECT_EQ(rumbleEnvelope, 0);
+        EXPECT_EQ(chimeEnvelope, c0 - buffers * samples);
     }
 }
 
