@@ -1,6 +1,9 @@
 #include "frame_fixture.hpp"
+#include "golden.hpp"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -44,6 +47,26 @@ TEST_F(FontTest, EveryGlyphDrawsItsTableRows) {
             ASSERT_EQ(countNot(untouched), lit) << "code " << code << " drew outside its cell";
         }
     }
+}
+
+// Every glyph of the font, "0" to "Z" in code order, eleven to a row at
+// scale 4, white on black: the picture that tests/golden/font.png holds.
+TEST_F(FontTest, EveryGlyphLooksAsInTheGoldenPicture) {
+    if (!zorv::testing::canReadPng()) GTEST_SKIP() << "this build reads no PNG files";
+    constexpr int scale = 4, perRow = 11, cellWidth = 40, cellHeight = 28, margin = 8;
+    constexpr int width = 2 * margin + perRow * cellWidth - (cellWidth - 8 * scale);
+    constexpr int rows = (glyphCount + perRow - 1) / perRow;
+    constexpr int height = 2 * margin + rows * cellHeight - (cellHeight - 5 * scale);
+    std::fill_n(frame(), screenPixels, 0u);
+    for (int k = 0; k < glyphCount; ++k) {
+        const int x = margin + k % perRow * cellWidth;
+        const int y = margin + k / perRow * cellHeight;
+        drawGlyph(y * screenWidth + x, '0' + k, scale, 0xFFFFFF);
+    }
+    std::vector<std::uint32_t> picture;
+    for (int y = 0; y < height; ++y)
+        picture.insert(picture.end(), frame() + y * screenWidth, frame() + y * screenWidth + width);
+    EXPECT_TRUE(zorv::testing::matchesGolden("font", picture, width, height));
 }
 
 TEST_F(FontTest, ZeroAtScaleTwoFillsItsTopRow) {
