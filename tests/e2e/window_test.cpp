@@ -23,6 +23,8 @@ std::string gamePath;
 int slowness = 1;
 
 constexpr Millis titleBudget = 1000ms;
+// A game that has shown no window by then never will: every wait on it ends.
+constexpr Millis windowPatience = 5000ms;
 constexpr Millis patience = 15000ms;
 constexpr Millis exitPatience = 10000ms;
 // Between two looks at a view that may still be easing: a few ticks.
@@ -110,6 +112,9 @@ class RealWindow : public ::testing::Test {
   protected:
     static inline XSession session;
     static inline std::string sessionLogs;
+    // Set once a game of this build has shown no window at all: the cases
+    // after it fail at once with that reason instead of waiting it out.
+    static inline std::string noWindowEver;
 
     static void SetUpTestSuite() {
         sessionLogs = makeFolder("session");
@@ -124,6 +129,7 @@ class RealWindow : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_FALSE(session.display.empty()) << session.problem;
+        ASSERT_TRUE(noWindowEver.empty()) << noWindowEver;
         folder = makeFolder("game");
         ASSERT_FALSE(folder.empty());
         soundFile = folder + "/sound.raw";
@@ -149,6 +155,7 @@ class RealWindow : public ::testing::Test {
         Environment withDisplay = env;
         withDisplay.push_back("DISPLAY=" + session.display);
         window.reset();
+        exited.reset();
         started = Clock::now();
         game = startProcess({gamePath}, withDisplay, {folder + "/game.out", folder + "/game.err"});
     }
@@ -160,6 +167,43 @@ class RealWindow : public ::testing::Test {
         return window.has_value();
     }
 
+    // The game's exit status once it has ended, taken without waiting.
+    bool gameEnded() {
+        if (!exited && game > 0) exited = waitForExit(game, 0ms);
+        return exited.has_value();
+    }
+
+    // Why no wait on the game can succeed any more, or empty while one can:
+    // the game has ended, or it has shown no window long after its start.
+    std::string hopeless() {
+        if (gameEnded()) {
+            return "the game ended with status " + std::to_string(*exited) + ": " +
+                   readFile(folder + "/game.err");
+        }
+        if (window || Clock::now() - started < scaled(windowPatience)) return {};
+        if (findWindow()) return {};
+        noWindowEver = "the game showed no window within " +
+                       std::to_string(scaled(windowPatience).count()) + " ms of its start";
+        return noWindowEver;
+    }
+
+    // Polls as waitUntil does, but stops at once, with the reason as a
+    // failure, when the game can no longer pass.
+    bool waitOnGame(const std::string& what, const std::function<bool()>& done, Millis timeout,
+                    Millis pause = 20ms) {
+        std::string reason;
+        const bool passed = waitUntil(
+            [&] {
+                if (done()) return true;
+                reason = hopeless();
+                return !reason.empty();
+            },
+            timeout, pause);
+        if (reason.empty()) return passed;
+        ADD_FAILURE() << "gave up waiting for " << what << ": " << reason;
+        return false;
+    }
+
     Picture look() { return findWindow() ? shootWindow(session.display, *window) : Picture{}; }
 
     // Looks at the window until the picture passes the check; the last
@@ -167,7 +211,8 @@ class RealWindow : public ::testing::Test {
     bool waitForWindow(const std::string& name, const std::function<bool(const Picture&)>& check,
                        Picture* shown = nullptr, Millis pause = 20ms) {
         Picture& last = seen[name];
-        const bool passed = waitUntil(
+        const bool passed = waitOnGame(
+            name,
             [&] {
                 last = look();
                 return !last.empty() && check(last);
@@ -180,7 +225,8 @@ class RealWindow : public ::testing::Test {
     bool waitForScreen(const std::string& name, const std::function<bool(const Picture&)>& check,
                        Picture* shown) {
         Picture& last = seen[name];
-        const bool passed = waitUntil(
+        const bool passed = waitOnGame(
+            name,
             [&] {
                 last = shootScreen(session.display);
                 return !last.empty() && check(last);
@@ -222,7 +268,8 @@ class RealWindow : public ::testing::Test {
     }
 
     void expectExitStatusZero() {
-        const std::optional<int> status = waitForExit(game, scaled(exitPatience));
+        const std::optional<int> status =
+            gameEnded() ? exited : waitForExit(game, scaled(exitPatience));
         ASSERT_TRUE(status.has_value()) << "the game still runs after Esc on the title screen";
         EXPECT_EQ(*status, 0) << readFile(folder + "/game.err");
         game = -1;
@@ -240,7 +287,8 @@ class RealWindow : public ::testing::Test {
     // Waits until the capture holds at least that many samples of sound.
     Capture soundOf(std::size_t samples) {
         Capture capture;
-        EXPECT_TRUE(waitUntil(
+        EXPECT_TRUE(waitOnGame(
+            "sound",
             [&] {
                 capture = readCapture(soundFile);
                 return capture.samples.size() >= samples;
@@ -254,7 +302,8 @@ class RealWindow : public ::testing::Test {
     // sample; nothing if it never does.
     std::optional<std::size_t> musicAfter(std::size_t from, std::int32_t world) {
         std::optional<std::size_t> found;
-        waitUntil(
+        waitOnGame(
+            "music",
             [&] {
                 found = firstBlockOfMusic(readCapture(soundFile), from, musicStretch, world);
                 return found.has_value();
@@ -270,7 +319,8 @@ class RealWindow : public ::testing::Test {
         Picture& last = seen[name];
         Picture previous;
         int stillLooks = 0;
-        waitUntil(
+        waitOnGame(
+            name,
             [&] {
                 last = look();
                 stillLooks = isStill(previous, last) ? stillLooks + 1 : 0;
@@ -282,6 +332,7 @@ class RealWindow : public ::testing::Test {
     }
 
     pid_t game = -1;
+    std::optional<int> exited; // once the game has ended and been reaped
     std::optional<unsigned long> window;
     Clock::time_point started;
     std::string folder;
@@ -428,7 +479,8 @@ TEST_F(RealWindow, MSilencesTheMusicAndMAgainBringsItBack) {
 
     ASSERT_TRUE(press("m"));
     std::size_t silence = 0;
-    EXPECT_TRUE(waitUntil(
+    EXPECT_TRUE(waitOnGame(
+        "silence",
         [&] {
             const Capture c = readCapture(soundFile);
             silence = longestSilence(c, playing, c.samples.size());
