@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as a player gets it: built twice from clean copies of the
-# tree (in two folders, the second copy's files touched anew) with lintian
+
+
 # passing and both builds byte-identical, then installed, played through the
 # real-window test as /usr/games/phloxen-zorv, and purged without a trace.
 # Installs and purges system-wide: as root, or through sudo.
@@ -27,20 +27,26 @@ copy_tree() {
         tar --null -T - -cf - | tar -C "$1/$package" -xf -
 }
 
+# Builds in the copy in $1; the rest of the arguments are set in its
+# environment.
 build_package() {
-    (cd "$1/$package" &&
-        DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
-            dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
-        { tail -n 60 "$1/build.log"; echo "deb: the package build in $1 failed"; exit 1; }
+    local folder=$1
+    shift
+    (cd "$folder/$package" &&
+        env "$@" DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+            dpkg-buildpackage -us -uc -b >"$folder/build.log" 2>&1) ||
+        { tail -n 60 "$folder/build.log"; echo "deb: the package build in $folder failed"; exit 1; }
 }
 
 first=$work/first
 second=$work/second-build-elsewhere
 copy_tree "$first"
 copy_tree "$second"
-find "$second/$package" -exec touch {} +
 build_package "$first"
-build_package "$second"
+# Later, elsewhere, from files of another age, in another time zone, locale
+# and umask: none of it may reach the package.
+find "$second/$package" -exec touch {} +
+(umask 0002 && build_package "$second" TZ=Pacific/Kiritimati LC_ALL=C.UTF-8)
 
 lint=0
 lintian --fail-on error,warning "$first"/*.changes >"$work/lintian.log" 2>&1 || lint=$?
