@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-
-
-# passing and both builds byte-identical, then installed, played through the
+# The Debian package as a player gets it: built twice from clean copies of the
+# tree (the second later and elsewhere) with lintian passing and both builds
+# byte-identical, then installed, played through the
 # real-window test as /usr/games/phloxen-zorv, and purged without a trace.
 # Installs and purges system-wide: as root, or through sudo.
 set -euo pipefail
