@@ -42,11 +42,13 @@ first=$work/first
 second=$work/second-build-elsewhere
 copy_tree "$first"
 copy_tree "$second"
+built=$(date +%s)
 build_package "$first"
 # Later, elsewhere, from files of another age, in another time zone, locale
 # and umask: none of it may reach the package.
 find "$second/$package" -exec touch {} +
 (umask 0002 && build_package "$second" TZ=Pacific/Kiritimati LC_ALL=C.UTF-8)
+echo "deb: built twice in $(($(date +%s) - built)) s"
 
 lint=0
 lintian --fail-on error,warning "$first"/*.changes >"$work/lintian.log" 2>&1 || lint=$?
@@ -55,8 +57,14 @@ grep -v 'running with root privileges' "$work/lintian.log" || true
 echo "deb: lintian passes"
 
 for f in "$first"/*.deb; do
-    cmp "$f" "$second/$(basename "$f")" ||
-        { echo "deb: $(basename "$f") differs between the two builds"; exit 1; }
+    if ! cmp "$f" "$second/$(basename "$f")"; then
+        echo "deb: $(basename "$f") differs between the two builds"
+        # Where diffoscope is installed (Debian's diffoscope-minimal), it shows why.
+        if command -v diffoscope >/dev/null; then
+            diffoscope --text - "$f" "$second/$(basename "$f")" | head -n 200 || true
+        fi
+        exit 1
+    fi
 done
 echo "deb: $(cd "$first" && ls ./*.deb | tr '\n' ' ')byte-identical in both builds"
 
