@@ -73,7 +73,8 @@ if dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx inst
     "${sudo[@]}" apt-get purge -y -qq "$package" >/dev/null
 fi
 (cd "$first" && "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null)
+    apt-get install -y -qq --no-install-recommends "./$deb" >"$work/apt.log" 2>&1) ||
+    { cat "$work/apt.log"; echo "deb: apt-get cannot install $deb"; exit 1; }
 echo "deb: installed, $(dpkg-query -W -f='${Installed-Size}' "$package") KiB"
 
 # Exactly the game and what a desktop needs of it: no test programs, no tools.
