@@ -16,8 +16,9 @@ void catchSignal(int signal) {
     struct sigaction action {};
     action.sa_handler = noteStopSignal;
     sigemptyset(&action.sa_mask);
-    // Calls the signal interrupts (the X connection, the pacing sleep) carry
-    // on; a second signal while the game shuts down ends it at once.
+    // System calls that the signal interrupts (on the X connection, in the
+    // audio thread) resume; a second signal while the game shuts down ends it
+    // at once.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(signal, &action, nullptr);
 }
