@@ -12,6 +12,19 @@ packages=(
     desktop-file-utils appstream time
 )
 
+# What building the Debian package needs is listed once, as debian/control's
+# Build-Depends (without version bounds, build profiles or alternatives;
+# debhelper-compat comes with debhelper), and lintian checks the package.
+control="$(dirname "$0")/../debian/control"
+if [ -f "$control" ]; then
+    mapfile -t build_depends < <(
+        sed -n '/^Build-Depends:/,/^[^ ]/{/^Build-Depends:/{s/^[^:]*://;p;d};/^ /p}' "$control" |
+            tr ',' '\n' |
+            sed -E 's/[[(<|].*//; s/^[[:space:]]+//; s/[[:space:]]+$//; s/^debhelper-compat$/debhelper/' |
+            grep -v '^$')
+    packages+=("${build_depends[@]}" lintian)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)

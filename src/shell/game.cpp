@@ -69,6 +69,7 @@ int startGame() {
         return 1;
     }
     choosePresentation();
+    leaveSignalsToGame();
     startSdl();
     setUpWindow();
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
@@ -90,13 +91,20 @@ int startGame() {
     return 0;
 }
 
+namespace {
+// Ended by a signal, the game reports what a shell reports for a program the
+// signal killed.
+int exitStatusFor(int stopSignal) { return stopSignal != 0 ? 128 + stopSignal : gameExitStatus(); }
+} // namespace
+
 int runGame(int, char**) {
+    catchStopSignals();
     if (startGame() != 0) return 1;
     const std::uint32_t loopStart = SDL_GetTicks();
-    while (gameState != Quit) runPass();
+    while (gameState != Quit && stopSignalCaught() == 0) runPass();
     reportRun(SDL_GetTicks() - loopStart);
     SDL_Quit();
-    return gameExitStatus();
+    return exitStatusFor(stopSignalCaught());
 }
 
 } // namespace zorv

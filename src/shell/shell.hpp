@@ -36,6 +36,18 @@ void reportRun(std::uint32_t elapsedMs);
 // before SDL starts; a driver that calls SDL_Init itself calls it first.
 void choosePresentation();
 
+// Leaves SIGINT and SIGTERM alone in SDL, which would turn them into the
+// window-close request that the game ignores, unless the user's environment
+// already says otherwise. startGame calls it before SDL starts.
+void leaveSignalsToGame();
+
+// From here on SIGINT and SIGTERM are only noted, for the main loop to end
+// on at the start of its next pass. runGame calls it before start-up.
+void catchStopSignals();
+
+// The stop signal noted since catchStopSignals, or 0.
+int stopSignalCaught();
+
 // Start-up, from SDL_Init to the unpaused audio device. Returns 0, or 1 with
 // one line on stderr when no video mode can be set.
 int startGame();

@@ -59,6 +59,17 @@ pid_t startProcess(const std::vector<std::string>& argv, const Environment& env,
 // ended, or nothing while it still runs at the timeout.
 std::optional<int> waitForExit(pid_t pid, Millis timeout);
 
+// How a child ended: by itself with an exit code, or killed by a signal.
+struct Ending {
+    bool exited = false;
+    int code = -1;  // when it exited
+    int signal = 0; // when a signal killed it
+    bool coreDumped = false;
+};
+
+// How the child ended, or nothing while it still runs at the timeout.
+std::optional<Ending> waitForEnding(pid_t pid, Millis timeout);
+
 // Ends a child of ours that may still run: SIGTERM, SIGKILL after a grace
 // time, then reaps it.
 void stopProcess(pid_t pid);

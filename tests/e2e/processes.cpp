@@ -120,6 +120,20 @@ std::optional<int> waitForExit(pid_t pid, Millis timeout) {
     return status;
 }
 
+std::optional<Ending> waitForEnding(pid_t pid, Millis timeout) {
+    std::optional<Ending> ending;
+    waitUntil(
+        [&] {
+            int s = 0;
+            if (waitpid(pid, &s, WNOHANG) != pid) return false;
+            ending = Ending{WIFEXITED(s), WIFEXITED(s) ? WEXITSTATUS(s) : -1,
+                            WIFSIGNALED(s) ? WTERMSIG(s) : 0, WIFSIGNALED(s) && WCOREDUMP(s)};
+            return true;
+        },
+        timeout, 1ms);
+    return ending;
+}
+
 void stopProcess(pid_t pid) {
     if (pid <= 0) return;
     if (waitForExit(pid, 0ms)) return;

@@ -6,6 +6,7 @@
 #include "render/render.hpp"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,8 @@ constexpr Millis titleBudget = 1000ms;
 constexpr Millis windowPatience = 5000ms;
 constexpr Millis patience = 15000ms;
 constexpr Millis exitPatience = 10000ms;
+// From SIGINT or SIGTERM to the game's exit: one pass of its loop and SDL_Quit.
+constexpr Millis signalBudget = 200ms;
 // Between two looks at a view that may still be easing: a few ticks.
 constexpr Millis settleGap = 200ms;
 // Holding an arrow key longer than this without the view moving means the
@@ -519,6 +522,48 @@ TEST_F(RealWindow, WithoutAnAudioDeviceTheGameStillPlaysAndQuitsWithStatusZero) 
         ASSERT_TRUE(press("a"));
         ASSERT_TRUE(waitForWindow("play", showsHud));
         quitFromPlay();
+    }
+}
+
+// Ctrl+C in a terminal, and the SIGTERM of a logout or a service manager:
+// the game leaves as Esc on the title screen does, through the end of its
+// loop (where it writes its report) and SDL_Quit, with the status a shell
+// shows for a program ended by the signal.
+TEST_F(RealWindow, SigintAndSigtermEndTheGameAtOnceWithTheShellsStatus) {
+    struct Case {
+        const char* what;
+        int signal;
+        bool inPlay;
+        int status;
+    };
+    const Case cases[] = {
+        {"SIGINT in play", SIGINT, true, 130},
+        {"SIGTERM on the title screen", SIGTERM, false, 143},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startGame(
+            {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile, "PHLOXEN_ZORV_REPORT=1"});
+        ASSERT_TRUE(waitForWindow("title", showsTitle)) << "no title screen";
+        if (c.inPlay) {
+            ASSERT_TRUE(press("a"));
+            ASSERT_TRUE(waitForWindow("play", showsHud)) << "no HUD after a key on the title";
+        }
+        const auto sent = Clock::now();
+        ASSERT_EQ(kill(game, c.signal), 0);
+        const std::optional<Ending> ending = waitForEnding(game, scaled(exitPatience));
+        const auto took = std::chrono::duration_cast<Millis>(Clock::now() - sent);
+        ASSERT_TRUE(ending.has_value()) << "the game still runs after the signal";
+        game = -1;
+        std::printf("%s: status %d after %lld ms\n", c.what, ending->code,
+                    static_cast<long long>(took.count()));
+        EXPECT_TRUE(ending->exited) << "killed by signal " << ending->signal;
+        EXPECT_FALSE(ending->coreDumped);
+        EXPECT_EQ(ending->code, c.status);
+        EXPECT_LE(took, scaled(signalBudget));
+        const std::string said = readFile(folder + "/game.err");
+        EXPECT_NE(said.find(" frames, "), std::string::npos)
+            << "the game did not leave through the end of its loop: " << said;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "sound/sound.hpp"
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -103,6 +104,17 @@ TEST_F(StartUp, ChoosesTheSoftwarePresentationWithSharpScaling) {
     EXPECT_STREQ(std::getenv("SDL12COMPAT_SCALE_METHOD"), "nearest");
 }
 
+// SDL would turn SIGINT and SIGTERM into the window-close request, which the
+// game ignores; told not to, it leaves them as it found them.
+TEST_F(StartUp, LeavesSigintAndSigtermAloneInSdl) {
+    EXPECT_STREQ(std::getenv("SDL_NO_SIGNAL_HANDLERS"), "1");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal;
+    }
+}
+
 // Sets an environment variable for one test and puts the old value back.
 class Environment {
   public:
@@ -135,6 +147,12 @@ TEST(StartUpSettings, LeavesTheUsersPresentationChoiceAlone) {
     choosePresentation();
     EXPECT_STREQ(std::getenv("SDL_RENDER_DRIVER"), "opengl");
     EXPECT_STREQ(std::getenv("SDL12COMPAT_SCALE_METHOD"), "linear");
+}
+
+TEST(StartUpSettings, LeavesTheUsersSignalChoiceAlone) {
+    const Environment signals("SDL_NO_SIGNAL_HANDLERS", "0");
+    leaveSignalsToGame();
+    EXPECT_STREQ(std::getenv("SDL_NO_SIGNAL_HANDLERS"), "0");
 }
 
 TEST(StartUpFailure, NoVideoModeIsOneLineOnStderrAndStatusOne) {

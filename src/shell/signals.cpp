@@ -1,0 +1,36 @@
+#include "shell/shell.hpp"
+
+#include <csignal>
+#include <cstdlib>
+
+namespace zorv {
+
+namespace {
+// Written by the handler, read by the main loop once a pass: the only thing
+// a handler may safely touch.
+volatile std::sig_atomic_t caughtSignal = 0;
+
+void noteStopSignal(int signal) { caughtSignal = signal; }
+
+void catchSignal(int signal) {
+    struct sigaction action {};
+    action.sa_handler = noteStopSignal;
+    sigemptyset(&action.sa_mask);
+    // System calls that the signal interrupts (on the X connection, in the
+    // audio thread) resume; a second signal while the game shuts down ends it
+    // at once.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(signal, &action, nullptr);
+}
+} // namespace
+
+void leaveSignalsToGame() { setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0); }
+
+void catchStopSignals() {
+    catchSignal(SIGINT);
+    catchSignal(SIGTERM);
+}
+
+int stopSignalCaught() { return caughtSignal; }
+
+} // namespace zorv
