@@ -121,7 +121,8 @@ TEST_P(NewWorlds, EarthCoversAboutThreeEighthsOfTheInside) {
     EXPECT_NEAR(earth / double(62 * 62), 6.0 / 16, 0.04);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, NewWorlds, ::testing::Values(1u, 2u, 77u, 4096u, 123456789u));
+INSTANTIATE_TEST_SUITE_P(Seeds, NewWorlds, ::testing::Values(1u, 2u, 77u, 4096u, 123456789u),
+                         ::testing::PrintToStringParamName());
 
 } // namespace
 } // namespace zorv::testing

@@ -49,6 +49,13 @@ struct StepCase {
 
 class StepInShownWorld : public WorldTest, public ::testing::WithParamInterface<StepCase> {};
 
+// Named by the three cells before the step, which no two cases share.
+std::string stepCaseName(const ::testing::TestParamInfo<StepCase>& info) {
+    const StepCase& c = info.param;
+    return "From" + std::to_string(c.from) + "To" + std::to_string(c.to) + "Past" +
+           std::to_string(c.past);
+}
+
 TEST_P(StepInShownWorld, WalksPushesOrRefuses) {
     const StepCase& c = GetParam();
     place(0, {{0, c.from}, {right, c.to}, {beyond, c.past}});
@@ -83,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{Player, Rock, Cord, Player, Rock, Cord},
         StepCase{Player, Cord, Earth | Rock, Player, Cord, Earth | Rock},
         // kind 5 is allowed by the judgement but never pushed
-        StepCase{Player, 5, Empty, Player, 5, Empty}));
+        StepCase{Player, 5, Empty, Player, 5, Empty}),
+    stepCaseName);
 
 // The shown world walks onto open ground; another world follows by its own
 // cells, by kinds alone.
