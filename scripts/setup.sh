@@ -7,6 +7,7 @@ packages=(
     cmake g++ pkg-config
     libsdl1.2-compat-dev
     libgtest-dev libbenchmark-dev libpng-dev
+    emscripten googletest
     clang-format clang libclang-rt-14-dev
     xvfb xdotool x11-apps x11-utils openbox
     desktop-file-utils appstream time

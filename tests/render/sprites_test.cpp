@@ -145,5 +145,17 @@ TEST_F(SpriteTest, OversizedSquareShowsOnlyTheSprite) {
             }
 }
 
+// Its top far above the screen, a square that reaches down onto it has only
+// rows past the sprite's own there: they walk but show nothing, however far
+// the top lies (a row's distance from it exceeds 32 bits of sign).
+TEST_F(SpriteTest, SquareReachingDownFromFarAboveShowsNothing) {
+    for (int top : {-100, INT_MIN + 1000, INT_MIN}) {
+        seedRandom(9);
+        drawSprite(100, top, 132, 100, ink, spriteAtlas.data(), rockPlane, 0, 0);
+        EXPECT_EQ(drawsSince(9), 100) << top;
+        EXPECT_EQ(countNot(untouched), 0) << top;
+    }
+}
+
 } // namespace
 } // namespace zorv

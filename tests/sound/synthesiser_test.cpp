@@ -227,6 +227,9 @@ TEST_F(Synthesiser, FullStrengthEffectsStayWithinThirtyTwoBits) {
 // An effect started by the game thread while a buffer is being computed is
 // heard: the buffer's write-back does not put back its stale count.
 TEST_F(Synthesiser, StartStoredDuringABufferSurvivesItsWriteBack) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    GTEST_SKIP() << "no second thread here: the page calls the synthesiser on its own thread";
+#endif
     for (int samples = 1 << 20; samples <= 1 << 26; samples <<= 2) {
         SetUp();
         musicOn = 0;
