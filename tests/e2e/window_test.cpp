@@ -420,23 +420,37 @@ TEST_F(RealWindow, ArrowKeysMoveTheView) {
         {"Down", Axis::Down, -1},
         {"Up", Axis::Down, 1},
     };
-    Picture before = settledView("before");
+    // The worlds come from the clock: now and then a figure is walled in on
+    // every side, or a rock or a creature takes it before the first step.
+    // Another game then gives the arrows another figure to move.
+    constexpr int games = 3;
     bool moved = false;
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.key);
-        ASSERT_TRUE(hold(step.key));
-        const bool moving = waitUntil(
-            [&] { return viewShift(before, look(), step.axis).offset != 0; }, scaled(stepPatience));
-        ASSERT_TRUE(release(step.key));
-        const Picture after = settledView(std::string("after-") + step.key);
-        const Shift shift = viewShift(before, after, step.axis);
-        if (!moving && shift.offset == 0) continue; // walled in that way: try the next
-        EXPECT_GT(shift.offset * step.picture, 0) << "moved by " << shift.offset;
-        EXPECT_GT(shift.agreement, movedView) << "the view changed rather than moved";
-        moved = true;
-        break;
+    for (int round = 0; round < games && !moved; ++round) {
+        SCOPED_TRACE(::testing::Message() << "game " << round + 1);
+        if (round > 0) {
+            ASSERT_TRUE(press("Escape"));
+            ASSERT_TRUE(waitForWindow("title-between", showsTitle)) << "Esc in play: no title";
+            ASSERT_TRUE(press("a"));
+            ASSERT_TRUE(waitForWindow("play-again", showsHud)) << "no HUD after a key on the title";
+        }
+        Picture before = settledView("before");
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.key);
+            ASSERT_TRUE(hold(step.key));
+            const bool moving =
+                waitUntil([&] { return viewShift(before, look(), step.axis).offset != 0; },
+                          scaled(stepPatience));
+            ASSERT_TRUE(release(step.key));
+            const Picture after = settledView(std::string("after-") + step.key);
+            const Shift shift = viewShift(before, after, step.axis);
+            if (!moving && shift.offset == 0) continue; // walled in that way: try the next
+            EXPECT_GT(shift.offset * step.picture, 0) << "moved by " << shift.offset;
+            EXPECT_GT(shift.agreement, movedView) << "the view changed rather than moved";
+            moved = true;
+            break;
+        }
     }
-    EXPECT_TRUE(moved) << "no arrow key moved the view";
+    EXPECT_TRUE(moved) << "no arrow key moved the view in " << games << " games";
     quitFromPlay();
 }
 
