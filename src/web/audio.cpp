@@ -31,7 +31,7 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength), {
         var position = 0;
         node.onaudioprocess = function(event) {
             var out = event.outputBuffer.getChannelData(0);
-            if (step == = 1) {
+            if (step == 1) {
                 var at = _zorvFillAudio(out.length) >> 2;
                 out.set(HEAPF32.subarray(at, at + out.length));
                 return;
