@@ -10,6 +10,7 @@ packages=(
     clang-format clang libclang-rt-14-dev
     xvfb xdotool x11-apps x11-utils openbox
     desktop-file-utils appstream time
+    emscripten chromium
 )
 
 missing=()
@@ -17,6 +18,17 @@ for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
     [ "$status" = installed ] || missing+=("$p")
 done
+
+# The browser test's npm packages, exactly as the lockfile names them; they
+# bring no browser (the test drives Debian's chromium).
+(
+    cd "$(dirname "$0")/.."
+    if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+        echo "setup: npm ci"
+        npm ci --no-audit --no-fund --loglevel=error
+    fi
+)
+
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "setup: installing ${missing[*]}"

@@ -2,11 +2,11 @@
 // Chromium driven headless, the page's pixels and its Web Audio output, and
 // the game's own expectations from reference/ (made by zorv-web-reference).
 // Not part of the game.
-import { createServer } from 'node:http';
-import { readFileSync, statSync } from 'node:fs';
-import { extname, join, normalize } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { serveFolder } from '../../scripts/serve-web.mjs';
 
 export const root = new URL('../..', import.meta.url).pathname;
 export const buildDir = process.env.ZORV_WEB_BUILD ?? join(root, 'build/web');
@@ -17,26 +17,10 @@ export const untouched = 0xff000000;
 
 // ---- the server and the browser ----
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.svg': 'image/svg+xml' };
-
-// Serves the whole build folder, so that the page is reached from a
-// subfolder (/site/) as a player's server may put it.
+// The whole build folder, so that the page is reached from a subfolder
+// (/site/) as a player's server may put it.
 export function serve(folder = buildDir) {
-    const server = createServer((request, response) => {
-        const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-        let file = join(folder, path);
-        try {
-            if (statSync(file).isDirectory()) file = join(file, 'index.html');
-            const body = readFileSync(file);
-            response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
-            response.end(body);
-        } catch {
-            response.writeHead(404);
-            response.end();
-        }
-    });
-    return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+    return serveFolder(folder);
 }
 
 export function addressOf(server, path = '/site/') {
