@@ -9,7 +9,7 @@ namespace zorv {
 namespace {
 // Web Audio asks for a buffer at a time from the page's thread. The longest
 // one it may ask for bounds the buffers here.
-constexpr int bufferSamples = 1024;
+constexpr int bufferSamples = 512;
 constexpr float fullScale = 32768.0f;
 
 AudioFill audioFill = nullptr;

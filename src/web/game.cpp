@@ -64,6 +64,8 @@ int runGame(int, char**) {
     generateBackground();
     newGame();
     nextTick = readPageClock();
+    // The title is on the canvas at once, not an animation frame later.
+    animationFrame();
     runOnAnimationFrames(animationFrame);
     return 0;
 }

@@ -125,7 +125,7 @@ EM_JS(void, listenToPageKeys, (), {
     function forward(event, down) {
         if (!keepsDefault(event)) event.preventDefault();
         if (event.repeat) return;
-        if (down&& event.key == "Escape" && document.fullscreenElement) return;
+        if (down && event.key == "Escape" && document.fullscreenElement) return;
         (down ? _zorvKeyDown : _zorvKeyUp)(event.keyCode, event.location);
     }
     window.addEventListener(

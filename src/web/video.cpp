@@ -16,6 +16,9 @@ std::array<std::uint32_t, screenPixels> canvasBytes{};
 
 constexpr std::uint32_t opaque = 0xFF000000u;
 
+// When the frame was drawn and its presentation began, for the measures.
+double drawnAt = 0;
+
 constexpr std::uint32_t inCanvasOrder(std::uint32_t colour) {
     return opaque | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
 }
@@ -37,11 +40,13 @@ EM_JS(void, putOnCanvas, (const std::uint32_t* bytes, int width, int height), {
     page.context.putImageData(page.image, 0, 0);
 });
 
-EM_JS(void, markFrame, (double start, double end, std::uint32_t ticks), {
+EM_JS(void, markFrame, (double start, double drawn, double end, std::uint32_t ticks), {
     performance.measure("zorv-frame", {start : start, end : end, detail : {ticks : ticks >>> 0}});
+    performance.measure("zorv-draw", {start : start, end : drawn});
     // The measures reach observers as they are made; the page keeps none, so
     // hours of play do not fill the timeline.
     performance.clearMeasures("zorv-frame");
+    performance.clearMeasures("zorv-draw");
 });
 
 // The page's full-screen element is the black box around the canvas, so
@@ -60,13 +65,14 @@ EM_JS(void, switchFullscreen, (), {
 std::uint32_t* pageFrame() { return drawn.data(); }
 
 void presentFrame() {
+    drawnAt = emscripten_get_now();
     convertColours();
     putOnCanvas(canvasBytes.data(), screenWidth, screenHeight);
 }
 
 double frameStartMoment() { return emscripten_get_now(); }
 
-void measureFrame(double start) { markFrame(start, emscripten_get_now(), ticksRun); }
+void measureFrame(double start) { markFrame(start, drawnAt, emscripten_get_now(), ticksRun); }
 
 // Return asks the browser; what the player sees is the browser's full-screen
 // state, which the browser may also leave on its own (Esc, F11), so the game

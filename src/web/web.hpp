@@ -28,7 +28,9 @@ std::uint32_t* pageFrame();
 void presentFrame();
 
 // Marks the time a frame took, from its start (a reading of
-// frameStartMoment), as a performance measure the page's tools can read.
+// frameStartMoment) to now, as the performance measure "zorv-frame" with
+// the ticks run so far as its detail, and its drawing, up to presentFrame,
+// as "zorv-draw": what the page's tools read.
 double frameStartMoment();
 void measureFrame(double start);
 
