@@ -82,6 +82,12 @@ int main(int argc, char** argv) {
              drawGlyphs(at(445, 7), "PHLOXEN@ZORV", 2, hudColour);
          }},
         {"green-world", [] { drawShadowText(at(70, 230), "GREEN@WORLD", 6, white); }},
+        // The title screen's first page, up from the start of the title.
+        {"title-first-page",
+         [] {
+             tickCount = 0;
+             drawTitlePage();
+         }},
     };
     bool written = true;
     for (const Layer& layer : layers)

@@ -291,15 +291,3 @@ export function firstBlockOfMusic(sound, from, length, world) {
         if (playsMusic(sound, at, length, world)) return at;
     return -1;
 }
-
-// Samples of silence in whole buffers where music was playing: buffers the
-// page's thread delivered late.
-export function gapsIn(sound, from = 0, to = sound.length) {
-    let gaps = 0, run = 0;
-    for (let i = from; i < to; i++) {
-        if (sound[i] === 0) { run++; continue; }
-        if (run >= 1024) gaps += run;
-        run = 0;
-    }
-    return gaps;
-}
