@@ -325,8 +325,8 @@ test('M silences the music, M again brings it back, and key repeat is ignored', 
     const playing = (await soundOf(page, samplesPerSecond / 2)).length;
     assert.ok(S.longestSilence(await S.capturedSound(page), 0, playing) < musicStretch);
 
-    // Held, with the browser repeating it: one flip only.
-    await page.keyboard.down('m');
+    // Held, with the browser repeating it once: one flip only, where two
+    // would leave the music playing.
     await page.keyboard.down('m');
     await page.keyboard.down('m');
     await page.keyboard.up('m');
