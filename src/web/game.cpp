@@ -13,7 +13,7 @@ namespace zorv {
 
 namespace {
 std::uint32_t nextTick = 0;
-bool titleShown = false;
+bool firstFrameDrawn = false;
 
 // A tab in the background gets no animation frames. When it comes back the
 // desktop's catch-up would run every tick of the hidden minutes back to
@@ -48,9 +48,9 @@ void endGame() {
 // desktop's pace. The very first frame is drawn at once.
 void animationFrame() {
     dropHiddenTime();
-    if (!titleShown || isPast(readPageClock(), nextTick)) {
+    if (!firstFrameDrawn || isPast(readPageClock(), nextTick)) {
         drawAndPresent();
-        titleShown = true;
+        firstFrameDrawn = true;
     }
     nextTick = catchUp(nextTick, readPageClock);
     if (gameState == Quit) endGame();
@@ -66,7 +66,7 @@ int runGame(int, char**) {
     nextTick = readPageClock();
     // The title is on the canvas at once, not an animation frame later.
     animationFrame();
-    runOnAnimationFrames(animationFrame);
+    if (gameState != Quit) runOnAnimationFrames(animationFrame);
     return 0;
 }
 

@@ -76,12 +76,15 @@ static_assert(keyTable[38] == keyUp && keyTable[77] == keyM && keyTable[65] == '
 // SDL 1.2 numbers the right-hand modifier one below the left-hand one, and
 // gives the keypad's Enter a code of its own.
 constexpr int keypadEnter = 271;
+constexpr int leftShift = 304;
+constexpr int leftControl = 306;
+constexpr int leftAlt = 308;
 
 int gameKeyOf(int browserKey, int location) {
     if (browserKey < 0 || browserKey >= browserKeyCount) return keyUnknown;
     const int key = keyTable[static_cast<std::size_t>(browserKey)];
     if (location == keypad && key == keyReturn) return keypadEnter;
-    const bool modifier = key == 304 || key == 306 || key == 308;
+    const bool modifier = key == leftShift || key == leftControl || key == leftAlt;
     if (location == rightSide && modifier) return key - 1;
     return key;
 }
