@@ -84,18 +84,29 @@ function descendantsOf(pid) {
 }
 
 // User and system time of every process below this one: the browser and
-// all of its renderer, GPU, audio and utility processes.
+// all of its renderer, GPU, audio and utility processes, by kind.
 function browserCpuTicks() {
-    let ticks = 0;
+    const byKind = {};
     for (const pid of descendantsOf(process.pid)) {
         try {
             const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
             const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-            ticks += Number(fields[11]) + Number(fields[12]);
+            const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+            const kind = /--type=([a-z-]+)/.exec(args)?.[1] ?? 'browser';
+            const service = /--utility-sub-type=([a-z.]+)/.exec(args)?.[1];
+            const name = service ? `${kind} ${service.split('.')[0]}` : kind;
+            byKind[name] = (byKind[name] ?? 0) + Number(fields[11]) + Number(fields[12]);
         } catch { /* ended meanwhile */ }
     }
-    return ticks;
+    return byKind;
 }
+
+function ticksSince(before, after) {
+    const spent = {};
+    for (const [kind, ticks] of Object.entries(after)) spent[kind] = ticks - (before[kind] ?? 0);
+    return spent;
+}
+const total = spent => Object.values(spent).reduce((a, b) => a + b, 0);
 
 // ---- one page, played ----
 
@@ -136,12 +147,12 @@ async function measurePlay(address) {
     const started = Date.now();
     await play(page, seconds * 1000);
     const elapsed = Date.now() - started;
-    const cpu = browserCpuTicks() - cpuBefore;
+    const cpu = ticksSince(cpuBefore, browserCpuTicks());
     const frames = (await page.evaluate(() => window.zorvBench.frames)).slice(framesBefore);
     const draws = (await page.evaluate(() => window.zorvBench.draws)).slice(drawsBefore);
     const problems = page.problems;
     await browser.close();
-    return { cpuSeconds: cpu / clockTicksPerSecond, elapsed, frames, draws, problems };
+    return { cpuSeconds: total(cpu) / clockTicksPerSecond, byKind: cpu, elapsed, frames, draws, problems };
 }
 
 function median(values) {
@@ -185,12 +196,17 @@ console.log('first frame');
 
 console.log(`${seconds} s of play, game and minimal page alternating`);
 const runs = { game: [], minimal: [] };
-for (let round_ = 0; round_ < 2; round_++) {
+for (let round_ = 0; round_ < 3; round_++) {
     runs.minimal.push(await measurePlay(minimalAddress));
     runs.game.push(await measurePlay(gameAddress));
 }
-for (const [name, list] of Object.entries(runs))
+for (const [name, list] of Object.entries(runs)) {
     note(`${name}: CPU ${list.map(r => round(r.cpuSeconds)).join(', ')} s over ${seconds} s`);
+    const kinds = {};
+    for (const r of list) for (const [k, v] of Object.entries(r.byKind)) kinds[k] = (kinds[k] ?? 0) + v;
+    note(`  by process, all runs: ${Object.entries(kinds).filter(([, v]) => v > 0)
+        .map(([k, v]) => `${k} ${round(v / clockTicksPerSecond)} s`).join(', ')}`);
+}
 const cpuOf = list => list.reduce((a, r) => a + r.cpuSeconds, 0);
 report('CPU, game / minimal page', round(cpuOf(runs.game) / cpuOf(runs.minimal)), 'x', 1.15, (v, l) => v <= l);
 
