@@ -4,7 +4,7 @@
 //
 //     zorv-icon SIZE FILE.png      (SIZE a multiple of the sprite's side)
 
-#include "render/render.hpp"
+#include "icon_art.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,46 +13,8 @@
 #include <vector>
 
 namespace {
+using namespace zorv::icon;
 using zorv::spriteSide;
-
-constexpr std::uint32_t faceColour = 0xFFFFFF;
-constexpr std::uint32_t rimColour = 0x202020;
-constexpr int largestSize = 16 * spriteSide;
-
-bool litInSprite(int column, int row) {
-    if (column < 0 || row < 0 || column >= spriteSide || row >= spriteSide) return false;
-    return (zorv::spriteAtlas[row * spriteSide + column] & zorv::playerPlane) != 0;
-}
-
-// Whole multiples of the sprite keep every sprite pixel a crisp square.
-bool litInIcon(int x, int y, int size) {
-    if (x < 0 || y < 0 || x >= size || y >= size) return false;
-    return litInSprite(x * spriteSide / size, y * spriteSide / size);
-}
-
-bool onRim(int x, int y, int size) {
-    return !litInIcon(x - 1, y, size) || !litInIcon(x + 1, y, size) || !litInIcon(x, y - 1, size) ||
-           !litInIcon(x, y + 1, size);
-}
-
-void putPixel(std::uint8_t* rgba, std::uint32_t colour) {
-    rgba[0] = static_cast<std::uint8_t>(colour >> 16);
-    rgba[1] = static_cast<std::uint8_t>(colour >> 8);
-    rgba[2] = static_cast<std::uint8_t>(colour);
-    rgba[3] = 0xFF;
-}
-
-std::vector<std::uint8_t> drawIcon(int size) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4, 0);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            if (!litInIcon(x, y, size)) continue;
-            putPixel(&rgba[(static_cast<std::size_t>(y) * size + x) * 4],
-                     onRim(x, y, size) ? rimColour : faceColour);
-        }
-    }
-    return rgba;
-}
 
 bool writePng(const char* path, int size, const std::vector<std::uint8_t>& rgba) {
     png_image image{};

@@ -3,14 +3,15 @@
 # and only those that are missing. Uses sudo when not run as root.
 set -euo pipefail
 
+# Beside these, everything that building the game itself needs comes from
+# debian/control below.
 packages=(
-    cmake g++ pkg-config
-    libsdl1.2-compat-dev
-    libgtest-dev libbenchmark-dev libpng-dev
-    emscripten googletest
+    g++
+    libbenchmark-dev
     clang-format clang libclang-rt-14-dev
     xvfb xdotool x11-apps x11-utils openbox
     desktop-file-utils appstream time
+    emscripten googletest chromium
 )
 
 # What building the Debian package needs is listed once, as debian/control's
@@ -31,11 +32,21 @@ for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
     [ "$status" = installed ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "setup: installing ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The browser test's npm packages, exactly as the lockfile names them; they
+# bring no browser (the test drives Debian's chromium).
+(
+    cd "$(dirname "$0")/.."
+    if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+        echo "setup: npm ci"
+        npm ci --no-audit --no-fund --loglevel=error
+    fi
+)

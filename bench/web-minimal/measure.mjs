@@ -1,0 +1,291 @@
+// The web budgets, measured in Debian's headless Chromium on the real clock:
+// the first frame after navigation, the download, the pace of frames and
+// ticks, the CPU of the browser's processes against the minimal floor page
+// in the same run, the cost of a frame, the audio's underruns over a minute
+// and the latency from the game starting a sound to its being heard.
+//
+//     node bench/web-minimal/measure.mjs      (after cmake --workflow --preset web)
+//
+// Prints every figure and whether it is within its budget; exits 1 when one
+// is not. Needs a quiet machine: the CPU ratio is taken from runs that
+// alternate between the two pages.
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import { serveFolder } from '../../scripts/serve-web.mjs';
+
+const root = new URL('../..', import.meta.url).pathname;
+const build = process.env.ZORV_WEB_BUILD ?? join(root, 'build/web');
+const seconds = Number(process.env.ZORV_WEB_SECONDS ?? 20);
+const audioSeconds = Number(process.env.ZORV_WEB_AUDIO_SECONDS ?? 60);
+const tickLength = 33;
+const clockTicksPerSecond = 100;
+
+const budgets = [];
+function report(name, value, unit, limit, within) {
+    const ok = within(value, limit);
+    budgets.push(ok);
+    console.log(`${ok ? 'ok  ' : 'MISS'} ${name}: ${value}${unit} (budget ${limit}${unit})`);
+}
+const note = line => console.log(`     ${line}`);
+
+// ---- what the page does, seen from the test's own init script ----
+
+function watchPage() {
+    window.zorvBench = { frames: [], draws: [], audio: [], context: null };
+    new PerformanceObserver(list => {
+        for (const e of list.getEntries()) {
+            if (e.name === 'zorv-frame')
+                window.zorvBench.frames.push({ start: e.startTime, duration: e.duration,
+                                               ticks: e.detail?.ticks ?? 0 });
+            if (e.name === 'zorv-draw') window.zorvBench.draws.push(e.duration);
+        }
+    }).observe({ type: 'measure', buffered: true });
+    // Every buffer the page's audio node fills: when, and how far ahead of
+    // the speakers it is.
+    const create = AudioContext.prototype.createScriptProcessor;
+    AudioContext.prototype.createScriptProcessor = function (...args) {
+        const node = create.apply(this, args);
+        const context = this;
+        window.zorvBench.context = context;
+        let handler = null;
+        Object.defineProperty(node, 'onaudioprocess', {
+            set(f) {
+                handler = f;
+                node.addEventListener('audioprocess', e => {
+                    window.zorvBench.audio.push([performance.now(), e.playbackTime - context.currentTime]);
+                    handler(e);
+                });
+            },
+            get() { return handler; },
+        });
+        return node;
+    };
+}
+
+// ---- the browser's processes ----
+
+function descendantsOf(pid) {
+    const children = new Map();
+    for (const entry of readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+            const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+            const parent = Number(fields[1]);
+            if (!children.has(parent)) children.set(parent, []);
+            children.get(parent).push(Number(entry));
+        } catch { /* ended meanwhile */ }
+    }
+    const found = [];
+    const queue = [pid];
+    while (queue.length) for (const child of children.get(queue.shift()) ?? []) { found.push(child); queue.push(child); }
+    return found;
+}
+
+// User and system time of every process below this one: the browser and
+// all of its renderer, GPU, audio and utility processes, by kind.
+function browserCpuTicks() {
+    const byKind = {};
+    for (const pid of descendantsOf(process.pid)) {
+        try {
+            const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+            const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+            const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+            const kind = /--type=([a-z-]+)/.exec(args)?.[1] ?? 'browser';
+            const service = /--utility-sub-type=([a-z.]+)/.exec(args)?.[1];
+            const name = service ? `${kind} ${service.split('.')[0]}` : kind;
+            byKind[name] = (byKind[name] ?? 0) + Number(fields[11]) + Number(fields[12]);
+        } catch { /* ended meanwhile */ }
+    }
+    return byKind;
+}
+
+function ticksSince(before, after) {
+    const spent = {};
+    for (const [kind, ticks] of Object.entries(after)) spent[kind] = ticks - (before[kind] ?? 0);
+    return spent;
+}
+const total = spent => Object.values(spent).reduce((a, b) => a + b, 0);
+
+// ---- one page, played ----
+
+async function openPage(browser, address) {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 640 } });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', e => problems.push(e.message));
+    page.on('console', m => { if (m.type() === 'error') problems.push(m.text()); });
+    page.on('response', r => { if (r.status() >= 400) problems.push(`${r.status()} ${r.url()}`); });
+    await page.addInitScript(watchPage);
+    await page.goto(address);
+    page.problems = problems;
+    return page;
+}
+
+// Starts a game (and the sound) and walks the figure about.
+async function play(page, ms) {
+    await page.keyboard.press('a');
+    const keys = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'];
+    const end = Date.now() + ms;
+    for (let i = 0; Date.now() < end; i++) {
+        const key = keys[i % keys.length];
+        await page.keyboard.down(key);
+        await page.waitForTimeout(Math.min(1000, Math.max(0, end - Date.now())));
+        await page.keyboard.up(key);
+    }
+}
+
+async function measurePlay(address) {
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
+    const page = await openPage(browser, address);
+    await page.keyboard.press('a');
+    await page.waitForTimeout(2000);
+    const [framesBefore, drawsBefore] = await page.evaluate(() =>
+        [window.zorvBench.frames.length, window.zorvBench.draws.length]);
+    const cpuBefore = browserCpuTicks();
+    const started = Date.now();
+    await play(page, seconds * 1000);
+    const elapsed = Date.now() - started;
+    const cpu = ticksSince(cpuBefore, browserCpuTicks());
+    const frames = (await page.evaluate(() => window.zorvBench.frames)).slice(framesBefore);
+    const draws = (await page.evaluate(() => window.zorvBench.draws)).slice(drawsBefore);
+    const problems = page.problems;
+    await browser.close();
+    return { cpuSeconds: total(cpu) / clockTicksPerSecond, byKind: cpu, elapsed, frames, draws, problems };
+}
+
+function median(values) {
+    const sorted = [...values].sort((a, b) => a - b);
+    return sorted[Math.floor(sorted.length / 2)];
+}
+function percentile(values, p) {
+    const sorted = [...values].sort((a, b) => a - b);
+    return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
+}
+const round = (v, digits = 2) => Number(v.toFixed(digits));
+
+// ---- the budgets ----
+
+const server = await serveFolder(build);
+const gameAddress = `http://127.0.0.1:${server.address().port}/site/`;
+const minimalAddress = `http://127.0.0.1:${server.address().port}/bench/web-minimal/site/`;
+
+console.log('download');
+const site = join(build, 'site');
+const sizes = ['index.html', 'phloxen-zorv.js', 'phloxen-zorv.wasm'].map(f => statSync(join(site, f)).size);
+note(`index.html ${sizes[0]} B, phloxen-zorv.js ${sizes[1]} B, phloxen-zorv.wasm ${sizes[2]} B`);
+report('index.html + .js + .wasm', round(sizes.reduce((a, b) => a + b) / 1024, 1), ' KB', 200, (v, l) => v <= l);
+
+console.log('first frame');
+{
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
+    const firsts = [];
+    for (let i = 0; i < 7; i++) {
+        const page = await openPage(browser, gameAddress);
+        await page.waitForFunction(() => window.zorvBench.frames.length > 0);
+        const first = await page.evaluate(() => window.zorvBench.frames[0]);
+        firsts.push(first.start + first.duration);
+        await page.context().close();
+    }
+    await browser.close();
+    note(`ms from navigation to the first frame on the canvas: ${firsts.map(v => round(v, 0)).join(', ')}`);
+    report('first frame (median of 7)', round(median(firsts), 0), ' ms', 150, (v, l) => v <= l);
+    report('first frame (slowest of 7)', round(Math.max(...firsts), 0), ' ms', 150, (v, l) => v <= l);
+}
+
+console.log(`${seconds} s of play, game and minimal page alternating`);
+const runs = { game: [], minimal: [] };
+for (let round_ = 0; round_ < 3; round_++) {
+    runs.minimal.push(await measurePlay(minimalAddress));
+    runs.game.push(await measurePlay(gameAddress));
+}
+for (const [name, list] of Object.entries(runs)) {
+    note(`${name}: CPU ${list.map(r => round(r.cpuSeconds)).join(', ')} s over ${seconds} s`);
+    const kinds = {};
+    for (const r of list) for (const [k, v] of Object.entries(r.byKind)) kinds[k] = (kinds[k] ?? 0) + v;
+    note(`  by process, all runs: ${Object.entries(kinds).filter(([, v]) => v > 0)
+        .map(([k, v]) => `${k} ${round(v / clockTicksPerSecond)} s`).join(', ')}`);
+}
+const cpuOf = list => list.reduce((a, r) => a + r.cpuSeconds, 0);
+report('CPU, game / minimal page', round(cpuOf(runs.game) / cpuOf(runs.minimal)), 'x', 1.15, (v, l) => v <= l);
+
+for (const run of runs.game) {
+    const frames = run.frames;
+    const span = (frames.at(-1).start - frames[0].start) / 1000;
+    const ticks = frames.at(-1).ticks - frames[0].ticks;
+    const due = Math.floor((frames.at(-1).start - frames[0].start) / tickLength);
+    note(`game: ${frames.length} frames and ${ticks} ticks in ${round(span)} s, ${due} ticks due`);
+}
+{
+    const run = runs.game[0];
+    const span = (run.frames.at(-1).start - run.frames[0].start) / 1000;
+    const ticks = run.frames.at(-1).ticks - run.frames[0].ticks;
+    const due = Math.floor((run.frames.at(-1).start - run.frames[0].start) / tickLength);
+    report('frames a second', round(run.frames.length / span, 1), '', 30, (v, l) => v >= l - 1);
+    report('ticks a second', round(ticks / span, 1), '', 30, (v, l) => v >= l - 1);
+    report('ticks lost (due but not run)', Math.max(0, due - ticks), '', 0, (v, l) => v <= l + 1);
+    const costs = runs.game.flatMap(r => r.frames.map(f => f.duration));
+    note(`frame cost: median ${round(median(costs), 3)} ms, 95th percentile ${round(percentile(costs, 0.95), 3)} ms, ` +
+         `slowest ${round(Math.max(...costs), 3)} ms; minimal page median ` +
+         `${round(median(runs.minimal.flatMap(r => r.frames.map(f => f.duration))), 3)} ms`);
+    const draws = runs.game.flatMap(r => r.draws);
+    note(`of which drawing: median ${round(median(draws), 3)} ms, 95th percentile ` +
+         `${round(percentile(draws, 0.95), 3)} ms; the rest is colour conversion and presenting`);
+    report('frame cost, 95th percentile (draw, convert, present)', round(percentile(costs, 0.95), 3), ' ms', 2,
+        (v, l) => v <= l);
+    const problems = runs.game.flatMap(r => r.problems).concat(runs.minimal.flatMap(r => r.problems));
+    for (const p of new Set(problems)) note(`error: ${p}`);
+    report('page and console errors', problems.length, '', 0, (v, l) => v <= l);
+}
+
+console.log(`${audioSeconds} s of play, listening`);
+{
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
+    const page = await openPage(browser, gameAddress);
+    await page.keyboard.press('a');
+    await page.waitForTimeout(1000);
+    const statsOf = () => page.evaluate(() => {
+        const s = window.zorvBench.context?.playbackStats;
+        return s ? { underrunEvents: s.underrunEvents, underrunDuration: s.underrunDuration,
+                     maximumLatency: s.maximumLatency, averageLatency: s.averageLatency } : null;
+    });
+    const before = await statsOf();
+    const callsBefore = await page.evaluate(() => window.zorvBench.audio.length);
+    await play(page, audioSeconds * 1000);
+    const after = await statsOf();
+    const calls = (await page.evaluate(() => window.zorvBench.audio)).slice(callsBefore);
+    const context = await page.evaluate(() => ({ rate: window.zorvBench.context.sampleRate,
+        base: window.zorvBench.context.baseLatency, output: window.zorvBench.context.outputLatency }));
+    await browser.close();
+    // A buffer filled after the moment it was due to play was heard as a gap.
+    const late = calls.filter(([, lead]) => lead < 0).length;
+    note(`audio context at ${context.rate} Hz; ${calls.length} buffers filled by the page, ${late} of them late`);
+    if (after && before)
+        note(`device: ${after.underrunEvents - before.underrunEvents} underruns, ` +
+             `${round((after.underrunDuration - before.underrunDuration) * 1000, 1)} ms in all; ` +
+             `output latency up to ${round(after.maximumLatency * 1000, 1)} ms`);
+    report('late audio buffers over the minute', late, '', 0, (v, l) => v <= l);
+    if (after && before)
+        report('device underruns over the minute', after.underrunEvents - before.underrunEvents, '', 0, (v, l) => v <= l);
+    // A sound the game starts (a link's chime) goes into the next buffer the
+    // page fills, which plays that far ahead, then through the device.
+    // The worst case for a sound started just after one buffer was filled:
+    // the wait for the next, how far ahead of the clock that one plays, and
+    // the device's own latency.
+    const device = (after?.maximumLatency ?? context.output + context.base) * 1000;
+    let worst = 0, worstWait = 0, worstLead = 0;
+    for (let i = 1; i < calls.length; i++) {
+        const wait = calls[i][0] - calls[i - 1][0];
+        const lead = calls[i][1] * 1000;
+        worstWait = Math.max(worstWait, wait);
+        worstLead = Math.max(worstLead, lead);
+        worst = Math.max(worst, wait + lead + device);
+    }
+    note(`wait for the next buffer up to ${round(worstWait, 1)} ms, a buffer plays up to ` +
+         `${round(worstLead, 1)} ms after it is filled, device latency ${round(device, 1)} ms`);
+    report('link to chime, worst case', round(worst, 1), ' ms', 100, (v, l) => v < l);
+}
+
+server.close();
+process.exit(budgets.every(Boolean) ? 0 : 1);

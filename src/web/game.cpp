@@ -1,0 +1,73 @@
+#include "game/game.hpp"
+
+#include "common/common.hpp"
+#include "render/render.hpp"
+#include "sound/sound.hpp"
+#include "web/web.hpp"
+#include "world/world.hpp"
+
+#include <cstdint>
+#include <ctime>
+
+namespace zorv {
+
+namespace {
+std::uint32_t nextTick = 0;
+bool firstFrameDrawn = false;
+
+// A tab in the background gets no animation frames. When it comes back the
+// desktop's catch-up would run every tick of the hidden minutes back to
+// back, with the game going on unseen; the time beyond this much is dropped
+// instead, so the game goes on where the player left it.
+constexpr std::uint32_t longestCatchUp = 1000;
+
+void dropHiddenTime() {
+    const std::uint32_t now = readPageClock();
+    if (isPast(now - longestCatchUp, nextTick)) nextTick = now - longestCatchUp;
+}
+
+void drawAndPresent() {
+    const double start = frameStartMoment();
+    framePixels = pageFrame();
+    drawFrame();
+    presentFrame();
+    ++framesPresented;
+    measureFrame(start);
+}
+
+void endGame() {
+    stopAnimationFrames();
+    closeAudio();
+    sayOnPage("The game has ended. Reload the page to play it again.");
+}
+
+// One animation frame. Like a desktop pass it draws and then runs the ticks
+// that have fallen due, but it draws only when one has: a display faster
+// than the game's frame rate gets no more frames, and the title page, which
+// takes its input and runs its simulation in the drawing pass, keeps the
+// desktop's pace. The very first frame is drawn at once.
+void animationFrame() {
+    dropHiddenTime();
+    if (!firstFrameDrawn || isPast(readPageClock(), nextTick)) {
+        drawAndPresent();
+        firstFrameDrawn = true;
+    }
+    nextTick = catchUp(nextTick, readPageClock);
+    if (gameState == Quit) endGame();
+}
+} // namespace
+
+int runGame(int, char**) {
+    seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    listenToKeys();
+    openAudioOnFirstGesture(synthesise);
+    generateBackground();
+    newGame();
+    nextTick = readPageClock();
+    // The title is on the canvas at once, not an animation frame later.
+    animationFrame();
+    if (gameState != Quit) runOnAnimationFrames(animationFrame);
+    return 0;
+}
+
+} // namespace zorv

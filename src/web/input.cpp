@@ -1,0 +1,181 @@
+#include "common/common.hpp"
+#include "web/web.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace zorv {
+
+namespace {
+// The browser's key location of the right-hand modifier and of the keypad.
+constexpr int rightSide = 2;
+constexpr int keypad = 3;
+
+struct KeyPair {
+    int browser;
+    int game;
+};
+
+// Browser key codes (the layout's key, as SDL reports it) beside the game's
+// codes, which are SDL 1.2's. Keys the game never names still have to differ
+// from each other only for the held-key array; any key press starts a game.
+constexpr KeyPair keyPairs[] = {
+    {8, 8},                                     // Backspace
+    {9, keyTab},     {12, 12},                  // Clear
+    {13, keyReturn}, {16, 304},                 // Shift (left; right below)
+    {17, 306},                                  // Control
+    {18, 308},                                  // Alt
+    {19, 19},                                   // Pause
+    {20, 301},                                  // Caps Lock
+    {27, keyEscape}, {32, keySpace}, {33, 280}, // Page Up
+    {34, 281},                                  // Page Down
+    {35, 279},                                  // End
+    {36, 278},                                  // Home
+    {37, keyLeft},   {38, keyUp},    {39, keyRight}, {40, keyDown}, {44, 316}, // Print
+    {45, 277},                                                                 // Insert
+    {46, 127},                                                                 // Delete
+    {91, 311},                                                                 // left Super
+    {92, 312},                                                                 // right Super
+    {93, 319},                                                                 // Menu
+    {106, 268},                                                                // keypad *
+    {107, 270},                                                                // keypad +
+    {109, 269},                                                                // keypad -
+    {110, 266},                                                                // keypad .
+    {111, 267},                                                                // keypad /
+    {144, 300},                                                                // Num Lock
+    {145, 302},                                                                // Scroll Lock
+    {186, ';'},      {187, '='},     {188, ','},     {189, '-'},    {190, '.'},  {191, '/'},
+    {192, '`'},      {219, '['},     {220, '\\'},    {221, ']'},    {222, '\''},
+};
+
+constexpr int browserKeyCount = 256;
+constexpr int firstLetter = 65;
+constexpr int lastLetter = 90;
+constexpr int firstKeypadDigit = 96;
+constexpr int firstGameKeypadDigit = 256;
+constexpr int firstFunctionKey = 112;
+constexpr int functionKeys = 15;
+constexpr int firstGameFunctionKey = 282;
+
+constexpr std::array<std::int16_t, browserKeyCount> makeKeyTable() {
+    std::array<std::int16_t, browserKeyCount> table{};
+    for (int digit = 0; digit < 10; ++digit) {
+        table['0' + digit] = static_cast<std::int16_t>('0' + digit);
+        table[firstKeypadDigit + digit] = static_cast<std::int16_t>(firstGameKeypadDigit + digit);
+    }
+    for (int letter = firstLetter; letter <= lastLetter; ++letter)
+        table[letter] = static_cast<std::int16_t>(letter - 'A' + 'a');
+    for (int f = 0; f < functionKeys; ++f)
+        table[firstFunctionKey + f] = static_cast<std::int16_t>(firstGameFunctionKey + f);
+    for (const KeyPair& pair : keyPairs) table[pair.browser] = static_cast<std::int16_t>(pair.game);
+    return table;
+}
+constexpr std::array<std::int16_t, browserKeyCount> keyTable = makeKeyTable();
+static_assert(keyTable[38] == keyUp && keyTable[77] == keyM && keyTable[65] == 'a');
+
+// SDL 1.2 numbers the right-hand modifier one below the left-hand one, and
+// gives the keypad's Enter a code of its own.
+constexpr int keypadEnter = 271;
+constexpr int leftShift = 304;
+constexpr int leftControl = 306;
+constexpr int leftAlt = 308;
+
+int gameKeyOf(int browserKey, int location) {
+    if (browserKey < 0 || browserKey >= browserKeyCount) return keyUnknown;
+    const int key = keyTable[static_cast<std::size_t>(browserKey)];
+    if (location == keypad && key == keyReturn) return keypadEnter;
+    const bool modifier = key == leftShift || key == leftControl || key == leftAlt;
+    if (location == rightSide && modifier) return key - 1;
+    return key;
+}
+
+// As SDL 1.2 keeps them: the held keys change as the events arrive, and the
+// events wait in a queue of the same length until the input step takes them
+// one at a time, so a tap between two steps still leaves its key press.
+struct KeyEvent {
+    bool pressed;
+    int key;
+};
+constexpr std::size_t queueLength = 128;
+std::array<KeyEvent, queueLength> queue{};
+std::size_t queueHead = 0;
+std::size_t queued = 0;
+std::array<std::uint8_t, keyCount> held{};
+
+void enqueue(KeyEvent event) {
+    if (queued == queueLength) return;
+    queue[(queueHead + queued) % queueLength] = event;
+    ++queued;
+}
+
+void setHeld(int key, bool down) {
+    if (key >= 0 && key < keyCount) held[static_cast<std::size_t>(key)] = down ? 1 : 0;
+}
+
+bool isHeld(int key) { return key >= 0 && key < keyCount && held[static_cast<std::size_t>(key)]; }
+
+// The page forwards every key that goes down or up. Browser key repeat is
+// dropped, as the desktop turns repeat off; the Esc with which the browser
+// leaves full screen is the browser's alone. Tab, Space, the arrows and the
+// other keys that would scroll or move the focus lose their default action,
+// but the browser's own shortcuts (with Control, Alt or Meta, and the
+// function keys) keep theirs.
+EM_JS(void, listenToPageKeys, (), {
+    function keepsDefault(event) {
+        return event.ctrlKey || event.metaKey || event.altKey ||
+               (event.keyCode >= 112 && event.keyCode <= 123);
+    }
+    function forward(event, down) {
+        if (!keepsDefault(event)) event.preventDefault();
+        if (event.repeat) return;
+        if (down && event.key == "Escape" && document.fullscreenElement) return;
+        (down ? _zorvKeyDown : _zorvKeyUp)(event.keyCode, event.location);
+    }
+    window.addEventListener(
+        "keydown", function(e) { forward(e, true); });
+    window.addEventListener(
+        "keyup", function(e) { forward(e, false); });
+    window.addEventListener(
+        "blur", function() { _zorvReleaseKeys(); });
+});
+} // namespace
+
+void listenToKeys() {
+    keyState = held.data();
+    listenToPageKeys();
+}
+
+int takeEvent() {
+    if (queued == 0) return noKeyPress;
+    const KeyEvent event = queue[queueHead];
+    queueHead = (queueHead + 1) % queueLength;
+    --queued;
+    return event.pressed ? event.key : noKeyPress;
+}
+
+} // namespace zorv
+
+using namespace zorv;
+
+void zorvKeyDown(int browserKey, int location) {
+    const int key = gameKeyOf(browserKey, location);
+    // A key already down is the browser repeating it, which the game ignores.
+    if (isHeld(key)) return;
+    setHeld(key, true);
+    enqueue({true, key});
+}
+
+void zorvKeyUp(int browserKey, int location) {
+    const int key = gameKeyOf(browserKey, location);
+    if (!isHeld(key)) return;
+    setHeld(key, false);
+    enqueue({false, key});
+}
+
+void zorvReleaseKeys() {
+    for (int key = 0; key < keyCount; ++key) {
+        if (!isHeld(key)) continue;
+        setHeld(key, false);
+        enqueue({false, key});
+    }
+}

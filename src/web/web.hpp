@@ -1,0 +1,68 @@
+// The browser platform layer: the page's animation frames, its canvas, its
+// keyboard and Web Audio, on emscripten. The game's own loop (game/game.hpp)
+// runs inside it; the minimal floor page in bench/ uses the same presentation
+// and audio path through the declarations below.
+#pragma once
+
+#include "game/game.hpp"
+
+#include <cstdint>
+#include <emscripten/emscripten.h>
+
+namespace zorv {
+
+// The page's clock in milliseconds since the page opened; wraps.
+std::uint32_t readPageClock();
+
+// Runs the function on every animation frame of the page until
+// stopAnimationFrames. Returns at once; the browser calls back.
+void runOnAnimationFrames(void (*frame)());
+void stopAnimationFrames();
+
+// The 640x480 words (0x00RRGGBB) that a frame is drawn into before
+// presentFrame puts it on the canvas.
+std::uint32_t* pageFrame();
+
+// Converts the drawn frame into the canvas's byte order and puts it on the
+// canvas. Called once per frame, after drawing.
+void presentFrame();
+
+// Marks the time a frame took, from its start (a reading of
+// frameStartMoment) to now, as the performance measure "zorv-frame" with
+// the ticks run so far as its detail, and its drawing, up to presentFrame,
+// as "zorv-draw": what the page's tools read.
+double frameStartMoment();
+void measureFrame(double start);
+
+// What fills an audio buffer: signed 16-bit mono samples at the game's rate,
+// with SDL's callback signature so that the synthesiser plugs in unchanged.
+using AudioFill = void (*)(void* userData, std::uint8_t* stream, int byteLength);
+
+// Opens Web Audio at the first key press or click on the page (browsers
+// refuse sound before one) and has it call fill for every buffer. Until
+// then, and when the browser refuses, the page says so on its status line.
+void openAudioOnFirstGesture(AudioFill fill);
+
+// Stops the sound for good.
+void closeAudio();
+
+// Replaces the page's status line under the canvas.
+void sayOnPage(const char* line);
+
+// Listens to the page's keyboard: key presses and releases go into the event
+// queue that takeEvent reads, and the held keys are released when the page
+// loses the focus.
+void listenToKeys();
+
+} // namespace zorv
+
+// Called by the page's script, which the browser runs on the same thread.
+extern "C" {
+// A key went down or up: the browser's key code and key location.
+EMSCRIPTEN_KEEPALIVE void zorvKeyDown(int browserKey, int location);
+EMSCRIPTEN_KEEPALIVE void zorvKeyUp(int browserKey, int location);
+// The page lost the focus: every held key is released.
+EMSCRIPTEN_KEEPALIVE void zorvReleaseKeys();
+// Fills count samples as floats for Web Audio; returns where they are.
+EMSCRIPTEN_KEEPALIVE float* zorvFillAudio(int count);
+}
