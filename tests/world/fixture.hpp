@@ -9,6 +9,8 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <ostream>
+#include <vector>
 
 namespace zorv::testing {
 
@@ -19,6 +21,20 @@ struct Placed {
     int offset;
     Cell value;
 };
+
+// One simulation step on a small stage: the cells before it, and the cells
+// after it, every other cell empty. Named in failures and test names by its
+// name alone, not by the bytes of the case.
+struct StageCase {
+    const char* name;
+    std::vector<Placed> before;
+    std::vector<Placed> after;
+};
+inline void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
+
+// An explosion as it starts, and one phase further on.
+inline constexpr Cell bang = ExplosionStart;
+inline constexpr Cell counted = ExplosionStart + 1;
 
 class WorldTest : public ::testing::Test {
   protected:

@@ -19,17 +19,6 @@ static_assert(first % 8 == 0, "the fixtures start on a run's first cell");
 constexpr int above(int column) { return column + stepUp; }
 constexpr int below(int column) { return column + stepDown; }
 
-constexpr Cell bang = ExplosionStart;
-constexpr Cell counted = ExplosionStart + 1;
-
-struct PackedCase {
-    const char* name;
-    std::vector<Placed> before;
-    std::vector<Placed> after; // every other cell is empty after the step
-};
-
-void PrintTo(const PackedCase& c, std::ostream* os) { *os << c.name; }
-
 std::vector<Placed> row(int from, int to, Cell value) {
     std::vector<Placed> cells;
     for (int column = from; column <= to; ++column) cells.push_back({column, value});
@@ -58,7 +47,7 @@ std::vector<Placed> forwardBang(int at) {
             {below(at - 1), bang}, {below(at), bang}, {below(at + 1), bang}};
 }
 
-class PackedStep : public WorldTest, public ::testing::WithParamInterface<PackedCase> {};
+class PackedStep : public WorldTest, public ::testing::WithParamInterface<StageCase> {};
 
 TEST_P(PackedStep, OneStep) {
     World expected{};
@@ -71,7 +60,7 @@ TEST_P(PackedStep, OneStep) {
     }
 }
 
-const PackedCase rockCases[] = {
+const StageCase rockCases[] = {
     {"OnlyTheRockOverTheGapStartsToFall",
      join(row(0, 7, Rock), join(row(below(0), below(4), Earth), row(below(6), below(7), Earth))),
      join(join(row(0, 4, Rock), {{5, FallingRock}}),
@@ -91,7 +80,7 @@ const PackedCase rockCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rocks, PackedStep, ::testing::ValuesIn(rockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-const PackedCase fallingCases[] = {
+const StageCase fallingCases[] = {
     {"AFullRunDropsTogether", row(0, 7, FallingRock), row(below(0), below(7), FallingRock)},
     {"StackedRocksBothDrop",
      {{3, FallingRock}, {below(3), FallingRock}},
@@ -114,7 +103,7 @@ const PackedCase fallingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Falling, PackedStep, ::testing::ValuesIn(fallingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-const PackedCase moverCases[] = {
+const StageCase moverCases[] = {
     {"RightMoversInARowEachStepOnce", row(1, 3, MoverRight), row(2, 4, MoverRight)},
     {"LeftMoversInARowEachStepOnce", row(4, 6, MoverLeft), row(3, 5, MoverLeft)},
     {"DownMoversSideBySideAllStep", row(0, 7, MoverDown), row(below(0), below(7), MoverDown)},
@@ -135,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Movers, PackedStep, ::testing::ValuesIn(moverCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A phase counts on by one in every step, whatever moves beside it.
-const PackedCase explosionCases[] = {
+const StageCase explosionCases[] = {
     {"PhaseBesideAWalkingMoverCountsOnce",
      {{2, bang}, {3, MoverRight}},
      {{2, counted}, {4, MoverRight}}},

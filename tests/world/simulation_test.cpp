@@ -14,19 +14,7 @@ constexpr int up = stepUp;
 constexpr int down = stepDown;
 constexpr int left = stepLeft;
 constexpr int right = stepRight;
-constexpr Cell bang = ExplosionStart;
-constexpr Cell counted = ExplosionStart + 1;
-
-struct StepCase {
-    const char* name;
-    std::vector<Placed> before;
-    std::vector<Placed> after; // every other cell is empty after the step
-};
-
-// Failures and test names show the case's name, not the bytes of the case.
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
-
-class SimulationTest : public WorldTest, public ::testing::WithParamInterface<StepCase> {};
+class SimulationTest : public WorldTest, public ::testing::WithParamInterface<StageCase> {};
 
 TEST_P(SimulationTest, OneStep) {
     World expected{};
@@ -52,7 +40,7 @@ std::vector<Placed> bangSeenByForwardScan(Cell centreAfter) {
             {down + left, bang}, {down, bang},     {down + right, bang}};
 }
 
-const StepCase rockCases[] = {
+const StageCase rockCases[] = {
     {"RockOverBareGroundStartsToFallInPlace", {{0, Rock}}, {{0, FallingRock}}},
     {"RockInEarthKeepsItsEarthWhenStartingToFall", {{0, Earth | Rock}}, {{0, Earth | FallingRock}}},
     {"RockOverEarthStays", {{0, Rock}, {down, Earth}}, {{0, Rock}, {down, Earth}}},
@@ -93,7 +81,7 @@ const StepCase rockCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rocks, SimulationTest, ::testing::ValuesIn(rockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-const StepCase moverCases[] = {
+const StageCase moverCases[] = {
     {"RightMoverWalksOntoBareGround", {{0, MoverRight}}, {{right, MoverRight}}},
     {"MoverLeavingEarthKeepsTheEarth",
      {{0, Earth | MoverRight}},
