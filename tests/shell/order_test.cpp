@@ -20,6 +20,15 @@ void clearWorlds() {
     for (World& world : worlds) world.fill(Empty);
 }
 
+// A tick that plays, in worlds empty but for the figure in the red world.
+constexpr int figure = 2000;
+void playWithOnlyTheFigure() {
+    gameState = Playing;
+    tickCount = 0;
+    clearWorlds();
+    worlds[0][figure] = Player;
+}
+
 TEST_F(Order, ATickIsCountedBeforeItRuns) {
     // The fourth tick plays: the count it runs under must already be 4.
     gameState = Playing;
@@ -33,11 +42,7 @@ TEST_F(Order, ATickIsCountedBeforeItRuns) {
 }
 
 TEST_F(Order, InATickTheCameraEasesBeforeTheMoveStepAimsIt) {
-    gameState = Playing;
-    tickCount = 0;
-    clearWorlds();
-    constexpr int figure = 2000;
-    worlds[0][figure] = Player;
+    playWithOnlyTheFigure();
     cameraX = cameraTargetX = 0;
     cameraY = cameraTargetY = 0;
     gameTick();
@@ -50,11 +55,7 @@ TEST_F(Order, InATickTheCameraEasesBeforeTheMoveStepAimsIt) {
 TEST_F(Order, InATickTheFigureStepsBeforeTheRocksFall) {
     // A rock falls onto the cell the figure steps into: stepping first, the
     // figure is crushed there; falling first, the rock would block the step.
-    gameState = Playing;
-    tickCount = 0;
-    clearWorlds();
-    constexpr int figure = 2000;
-    worlds[0][figure] = Player;
+    playWithOnlyTheFigure();
     worlds[0][figure + 1 - 64] = FallingRock;
     worlds[0][figure + 2] = Barrier;
     hold(SDLK_RIGHT);
