@@ -19,34 +19,44 @@ struct KeyPair {
 // Browser key codes (the layout's key, as SDL reports it) beside the game's
 // codes, which are SDL 1.2's. Keys the game never names still have to differ
 // from each other only for the held-key array; any key press starts a game.
+// clang-format off
 constexpr KeyPair keyPairs[] = {
-    {8, 8},                                     // Backspace
-    {9, keyTab},     {12, 12},                  // Clear
-    {13, keyReturn}, {16, 304},                 // Shift (left; right below)
-    {17, 306},                                  // Control
-    {18, 308},                                  // Alt
-    {19, 19},                                   // Pause
-    {20, 301},                                  // Caps Lock
-    {27, keyEscape}, {32, keySpace}, {33, 280}, // Page Up
-    {34, 281},                                  // Page Down
-    {35, 279},                                  // End
-    {36, 278},                                  // Home
-    {37, keyLeft},   {38, keyUp},    {39, keyRight}, {40, keyDown}, {44, 316}, // Print
-    {45, 277},                                                                 // Insert
-    {46, 127},                                                                 // Delete
-    {91, 311},                                                                 // left Super
-    {92, 312},                                                                 // right Super
-    {93, 319},                                                                 // Menu
-    {106, 268},                                                                // keypad *
-    {107, 270},                                                                // keypad +
-    {109, 269},                                                                // keypad -
-    {110, 266},                                                                // keypad .
-    {111, 267},                                                                // keypad /
-    {144, 300},                                                                // Num Lock
-    {145, 302},                                                                // Scroll Lock
-    {186, ';'},      {187, '='},     {188, ','},     {189, '-'},    {190, '.'},  {191, '/'},
-    {192, '`'},      {219, '['},     {220, '\\'},    {221, ']'},    {222, '\''},
+    {8, 8},             // Backspace
+    {9, keyTab},
+    {12, 12},           // Clear
+    {13, keyReturn},
+    {16, 304},          // Shift (left; right below)
+    {17, 306},          // Control
+    {18, 308},          // Alt
+    {19, 19},           // Pause
+    {20, 301},          // Caps Lock
+    {27, keyEscape},
+    {32, keySpace},
+    {33, 280},          // Page Up
+    {34, 281},          // Page Down
+    {35, 279},          // End
+    {36, 278},          // Home
+    {37, keyLeft},
+    {38, keyUp},
+    {39, keyRight},
+    {40, keyDown},
+    {44, 316},          // Print
+    {45, 277},          // Insert
+    {46, 127},          // Delete
+    {91, 311},          // left Super
+    {92, 312},          // right Super
+    {93, 319},          // Menu
+    {106, 268},         // keypad *
+    {107, 270},         // keypad +
+    {109, 269},         // keypad -
+    {110, 266},         // keypad .
+    {111, 267},         // keypad /
+    {144, 300},         // Num Lock
+    {145, 302},         // Scroll Lock
+    {186, ';'}, {187, '='}, {188, ','}, {189, '-'}, {190, '.'}, {191, '/'},
+    {192, '`'}, {219, '['}, {220, '\\'}, {221, ']'}, {222, '\''},
 };
+// clang-format on
 
 constexpr int browserKeyCount = 256;
 constexpr int firstLetter = 65;
