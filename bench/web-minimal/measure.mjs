@@ -11,11 +11,8 @@
 // alternate between the two pages.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
-import { serveFolder } from '../../scripts/serve-web.mjs';
+import { buildDir, launch, serve } from '../../tests/web/support.mjs';
 
-const root = new URL('../..', import.meta.url).pathname;
-const build = process.env.ZORV_WEB_BUILD ?? join(root, 'build/web');
 const seconds = Number(process.env.ZORV_WEB_SECONDS ?? 20);
 const audioSeconds = Number(process.env.ZORV_WEB_AUDIO_SECONDS ?? 60);
 const tickLength = 33;
@@ -137,7 +134,7 @@ async function play(page, ms) {
 }
 
 async function measurePlay(address) {
-    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
+    const browser = await launch();
     const page = await openPage(browser, address);
     await page.keyboard.press('a');
     await page.waitForTimeout(2000);
@@ -167,19 +164,19 @@ const round = (v, digits = 2) => Number(v.toFixed(digits));
 
 // ---- the budgets ----
 
-const server = await serveFolder(build);
+const server = await serve();
 const gameAddress = `http://127.0.0.1:${server.address().port}/site/`;
 const minimalAddress = `http://127.0.0.1:${server.address().port}/bench/web-minimal/site/`;
 
 console.log('download');
-const site = join(build, 'site');
+const site = join(buildDir, 'site');
 const sizes = ['index.html', 'phloxen-zorv.js', 'phloxen-zorv.wasm'].map(f => statSync(join(site, f)).size);
 note(`index.html ${sizes[0]} B, phloxen-zorv.js ${sizes[1]} B, phloxen-zorv.wasm ${sizes[2]} B`);
 report('index.html + .js + .wasm', round(sizes.reduce((a, b) => a + b) / 1024, 1), ' KB', 200, (v, l) => v <= l);
 
 console.log('first frame');
 {
-    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
+    const browser = await launch();
     const firsts = [];
     for (let i = 0; i < 7; i++) {
         const page = await openPage(browser, gameAddress);
@@ -210,18 +207,20 @@ for (const [name, list] of Object.entries(runs)) {
 const cpuOf = list => list.reduce((a, r) => a + r.cpuSeconds, 0);
 report('CPU, game / minimal page', round(cpuOf(runs.game) / cpuOf(runs.minimal)), 'x', 1.15, (v, l) => v <= l);
 
+// Seconds from a run's first frame to its last, the ticks run in between and
+// the ticks that fell due in that time.
+function paceOf(frames) {
+    const ms = frames.at(-1).start - frames[0].start;
+    return { span: ms / 1000, ticks: frames.at(-1).ticks - frames[0].ticks,
+             due: Math.floor(ms / tickLength) };
+}
 for (const run of runs.game) {
-    const frames = run.frames;
-    const span = (frames.at(-1).start - frames[0].start) / 1000;
-    const ticks = frames.at(-1).ticks - frames[0].ticks;
-    const due = Math.floor((frames.at(-1).start - frames[0].start) / tickLength);
-    note(`game: ${frames.length} frames and ${ticks} ticks in ${round(span)} s, ${due} ticks due`);
+    const { span, ticks, due } = paceOf(run.frames);
+    note(`game: ${run.frames.length} frames and ${ticks} ticks in ${round(span)} s, ${due} ticks due`);
 }
 {
     const run = runs.game[0];
-    const span = (run.frames.at(-1).start - run.frames[0].start) / 1000;
-    const ticks = run.frames.at(-1).ticks - run.frames[0].ticks;
-    const due = Math.floor((run.frames.at(-1).start - run.frames[0].start) / tickLength);
+    const { span, ticks, due } = paceOf(run.frames);
     report('frames a second', round(run.frames.length / span, 1), '', 30, (v, l) => v >= l - 1);
     report('ticks a second', round(ticks / span, 1), '', 30, (v, l) => v >= l - 1);
     report('ticks lost (due but not run)', Math.max(0, due - ticks), '', 0, (v, l) => v <= l + 1);
@@ -241,7 +240,7 @@ for (const run of runs.game) {
 
 console.log(`${audioSeconds} s of play, listening`);
 {
-    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
+    const browser = await launch();
     const page = await openPage(browser, gameAddress);
     await page.keyboard.press('a');
     await page.waitForTimeout(1000);

@@ -67,6 +67,22 @@ int statusOf(int waitStatus) {
     return -1;
 }
 
+// The child's raw wait status once it has ended, -1 when it is not ours or
+// was reaped already, or nothing while it still runs at the timeout.
+std::optional<int> waitForWaitStatus(pid_t pid, Millis timeout, Millis pause) {
+    std::optional<int> status;
+    waitUntil(
+        [&] {
+            int s = 0;
+            const pid_t done = waitpid(pid, &s, WNOHANG);
+            if (done == pid) status = s;
+            if (done < 0) status = -1;
+            return status.has_value();
+        },
+        timeout, pause);
+    return status;
+}
+
 // Reads what the child writes until it closes the pipe or the time is up.
 bool readUntilClosed(int fd, std::string& out, Clock::time_point deadline) {
     char buffer[65536];
@@ -107,31 +123,18 @@ pid_t startProcess(const std::vector<std::string>& argv, const Environment& env,
 }
 
 std::optional<int> waitForExit(pid_t pid, Millis timeout) {
-    std::optional<int> status;
-    waitUntil(
-        [&] {
-            int s = 0;
-            const pid_t done = waitpid(pid, &s, WNOHANG);
-            if (done == pid) status = statusOf(s);
-            if (done < 0) status = -1; // not ours, or reaped already
-            return status.has_value();
-        },
-        timeout, 10ms);
-    return status;
+    const std::optional<int> s = waitForWaitStatus(pid, timeout, 10ms);
+    if (!s) return std::nullopt;
+    return *s < 0 ? -1 : statusOf(*s);
 }
 
 std::optional<Ending> waitForEnding(pid_t pid, Millis timeout) {
-    std::optional<Ending> ending;
-    waitUntil(
-        [&] {
-            int s = 0;
-            if (waitpid(pid, &s, WNOHANG) != pid) return false;
-            ending = Ending{WIFEXITED(s), WIFEXITED(s) ? WEXITSTATUS(s) : -1,
-                            WIFSIGNALED(s) ? WTERMSIG(s) : 0, WIFSIGNALED(s) && WCOREDUMP(s)};
-            return true;
-        },
-        timeout, 1ms);
-    return ending;
+    // Polled finely: the signal cases time the game's exit to a few ms.
+    const std::optional<int> s = waitForWaitStatus(pid, timeout, 1ms);
+    if (!s) return std::nullopt;
+    if (*s < 0) return Ending{};
+    return Ending{WIFEXITED(*s), WIFEXITED(*s) ? WEXITSTATUS(*s) : -1,
+                  WIFSIGNALED(*s) ? WTERMSIG(*s) : 0, WIFSIGNALED(*s) && WCOREDUMP(*s)};
 }
 
 void stopProcess(pid_t pid) {
