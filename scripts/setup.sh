@@ -12,6 +12,7 @@ packages=(
     xvfb xdotool x11-apps x11-utils openbox
     desktop-file-utils appstream time
     emscripten googletest chromium
+    pulseaudio pulseaudio-utils
 )
 
 # What building the Debian package needs is listed once, as debian/control's

@@ -8,16 +8,17 @@ cd "$(dirname "$0")/../.."
 cmake --workflow --preset web
 
 site=build/web/site
-expected="favicon.svg index.html phloxen-zorv.js phloxen-zorv.wasm"
+expected="favicon.svg index.html phloxen-zorv.js phloxen-zorv.wasm synth-worklet.js synth.wasm"
 found=$(cd "$site" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')
 if [ "$found" != "$expected" ]; then
     echo "web: the site holds '$found', not '$expected'"
     exit 1
 fi
-# The page, its script and its module, as a player downloads them.
+# The page, its script and its module, and the audio worklet's script and
+# module, as a player downloads them.
 budget=$((200 * 1024))
-bytes=$(cat "$site/index.html" "$site/phloxen-zorv.js" "$site/phloxen-zorv.wasm" | wc -c)
-echo "web: index.html + .js + .wasm = $bytes bytes (budget $budget)"
+bytes=$(cd "$site" && cat index.html phloxen-zorv.js phloxen-zorv.wasm synth-worklet.js synth.wasm | wc -c)
+echo "web: the page, its code and the worklet's = $bytes bytes (budget $budget)"
 [ "$bytes" -le "$budget" ] || { echo "web: over the download budget"; exit 1; }
 
 node --test tests/web/

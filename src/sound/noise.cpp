@@ -44,6 +44,7 @@ void generateNoiseTable() {
     for (int pass = 0; pass < smoothingPasses; ++pass) smoothOnce();
     for (int i = 0; i < noiseTableSize; ++i)
         noiseTable[i].store(building[i], std::memory_order_relaxed);
+    if (soundRelay.noiseTableRebuilt != nullptr) soundRelay.noiseTableRebuilt();
 }
 
 } // namespace zorv

@@ -37,4 +37,21 @@ void synthesise(void* userData, std::uint8_t* stream, int byteLength);
 // it draws the worlds.
 void generateNoiseTable();
 
+// How the game starts an effect: a store of its envelope's start value, which
+// wins over the synthesiser's count-down, or (startEffectIfSilent) a start
+// that takes only while the effect is silent. Called by the world.
+void startEffect(std::atomic<std::int32_t>& envelope, std::int32_t start);
+void startEffectIfSilent(std::atomic<std::int32_t>& envelope, std::int32_t start);
+
+// Where the synthesiser runs in a memory of its own (a browser's audio
+// worklet) rather than reading the values above, the platform layer is told
+// of every effect start and every new noise table here and passes them on.
+// Both stay null on the desktop. ifSilent says which of the two starts it was.
+struct SoundRelay {
+    void (*effectStarted)(const std::atomic<std::int32_t>& envelope, std::int32_t start,
+                          bool ifSilent);
+    void (*noiseTableRebuilt)();
+};
+extern SoundRelay soundRelay;
+
 } // namespace zorv

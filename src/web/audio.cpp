@@ -1,3 +1,4 @@
+#include "common/common.hpp"
 #include "sound/sound.hpp"
 #include "web/web.hpp"
 
@@ -7,25 +8,89 @@
 namespace zorv {
 
 namespace {
-// Web Audio asks for a buffer at a time from the page's thread. The longest
-// one it may ask for bounds the buffers here.
+// The fallback's ScriptProcessor asks for a buffer at a time from the page's
+// thread. The longest one it may ask for bounds the buffers here.
 constexpr int bufferSamples = 512;
 constexpr float fullScale = 32768.0f;
+constexpr int effectCount = 3;
+// How long the fallback waits for a fresh context's output to settle:
+// about a tenth of a second, twice the longest loss seen.
+constexpr int startUpFrames = 4096;
 
 AudioFill audioFill = nullptr;
 std::array<std::int16_t, bufferSamples> samples{};
 std::array<float, bufferSamples> floats{};
 
+// What the synthesiser in the worklet has been told of the shown world and
+// the music, and the effect starts and new noise table it has yet to hear:
+// an effect's start and whether it takes only while the effect is silent.
+struct WorkletNews {
+    bool listening = false;
+    std::int32_t world = 0;
+    std::int32_t music = 0;
+    bool noiseTable = false;
+    std::array<std::int32_t, effectCount * 3> effects{};
+    int effectsStarted = 0;
+};
+WorkletNews news;
+
+// What the worklet starts from: the shown world, the music and the table.
+struct WorkletStart {
+    std::int32_t world;
+    std::int32_t music;
+    const std::atomic<std::int16_t>* noiseTable;
+};
+WorkletStart workletStart{};
+
+int effectNumber(const std::atomic<std::int32_t>& envelope) {
+    if (&envelope == &explosionEnvelope) return 0;
+    return &envelope == &rumbleEnvelope ? 1 : 2;
+}
+
+// Within one animation frame a store makes every start before it moot, and
+// a start-if-silent after any start (every start is above zero) does
+// nothing: one start an effect is enough to say it all.
+void noteEffectStart(const std::atomic<std::int32_t>& envelope, std::int32_t start, bool ifSilent) {
+    if (!news.listening) return;
+    const int effect = effectNumber(envelope);
+    std::int32_t* known = nullptr;
+    for (int i = 0; i < news.effectsStarted; ++i)
+        if (news.effects[static_cast<std::size_t>(3 * i)] == effect)
+            known = &news.effects[static_cast<std::size_t>(3 * i)];
+    if (known == nullptr) {
+        known = &news.effects[static_cast<std::size_t>(3 * news.effectsStarted++)];
+        known[0] = effect;
+    } else if (ifSilent) {
+        return;
+    }
+    known[1] = start;
+    known[2] = ifSilent ? 1 : 0;
+}
+
+void noteNoiseTable() { news.noiseTable = news.listening; }
+
 // One mono output at the game's rate. A browser that refuses that rate gets
 // the context's own, and the samples are then stretched to it by repeating
 // or dropping, as a sound card's converter would. Sound starts with the
 // first key press or click, before the game sees that key.
-EM_JS(void, startAudioOnGesture, (int rate, int bufferLength), {
+//
+// The sound is made on the browser's audio thread where the context has an
+// audio worklet (secure contexts: https, and http from the machine itself).
+// Elsewhere, and wherever the worklet fails, a ScriptProcessor makes it on
+// the page's thread.
+EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames), {
     var page = Module.zorvPage || (Module.zorvPage = {});
     var gestures = [ "keydown", "mousedown", "touchstart" ];
     function say(line) { document.getElementById("status").textContent = line; }
     function refused() { say("This browser refused to play sound: the game plays silent."); }
-    function play(context) {
+    if (window.isSecureContext && window.AudioWorkletNode) {
+        page.synthModule =
+            fetch("synth.wasm")
+                .then(function(r) { return r.ok ? r.arrayBuffer() : Promise.reject(r.status); })
+                .then(function(bytes) { return WebAssembly.compile(bytes); });
+        page.synthModule.catch(function(){});
+    }
+    function playOnScriptProcessor(context) {
         var node = context.createScriptProcessor(bufferLength, 0, 1);
         var step = rate / context.sampleRate;
         var position = 0;
@@ -46,10 +111,72 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength), {
             position += out.length * step;
         };
         node.connect(context.destination);
-        page.audio = context;
         page.audioNode = node;
-        context.resume().then(
-            function() { say(""); }, refused);
+    }
+    function playOnWorklet(context, module) {
+        var at = _zorvWorkletStarts() >> 2;
+        var table = HEAP32[at + 2] >> 1;
+        var start = {
+            world : HEAP32[at],
+            music : HEAP32[at + 1],
+            noise : HEAP16.slice(table, table + 65536)
+        };
+        var node = new AudioWorkletNode(context, "zorv-synthesiser", {
+            numberOfInputs : 0,
+            numberOfOutputs : 1,
+            outputChannelCount : [1],
+            processorOptions : {module : module, rate : rate, start : start}
+        });
+        // A processor that throws gives way to the page's own.
+        node.onprocessorerror = function() {
+            if (page.worklet != node) return;
+            node.disconnect();
+            fallBack(context);
+        };
+        node.connect(context.destination);
+        page.worklet = node;
+    }
+    // A fresh context may drop a moment of its first output while the sound
+    // card starts. The page's own buffers are made ahead of time, so one of
+    // them would be lost and the music would jump: they join once the
+    // context's own clock has run past that moment.
+    function afterStartUp(context, then) {
+        var wait = context.createBufferSource();
+        wait.buffer = context.createBuffer(1, startUpFrames, context.sampleRate);
+        wait.onended = then;
+        wait.connect(context.destination);
+        wait.start();
+    }
+    function fallBack(context) {
+        page.worklet = null;
+        _zorvWorkletStops();
+        if (page.audio != context) return;
+        try {
+            afterStartUp(
+                context, function() {
+                    if (page.audio == context) playOnScriptProcessor(context);
+                });
+        } catch (e) {
+            refused();
+        }
+    }
+    // The sound joins the context once it runs.
+    function play(context) {
+        page.audio = context;
+        var worklet = page.synthModule && context.audioWorklet;
+        var loaded = worklet
+                         ? Promise.all([ page.synthModule, worklet.addModule("synth-worklet.js") ])
+                         : Promise.reject();
+        loaded.catch(function(){});
+        context.resume()
+            .then(function() {
+                return loaded.then(function(parts) {
+                    if (page.audio == context) playOnWorklet(context, parts[0]);
+                });
+            })
+            .catch(function() { fallBack(context); })
+            .then(
+                function() { say(""); }, refused);
     }
     function start() {
         gestures.forEach(function(g) { window.removeEventListener(g, start, true); });
@@ -78,21 +205,59 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength), {
     gestures.forEach(function(g) { window.addEventListener(g, start, true); });
 });
 
+// What changed since the last animation frame, for the worklet. A message
+// posted while the context closes is lost with it.
+EM_JS(void, postToWorklet,
+      (int world, int music, const std::atomic<std::int16_t>* noise, const std::int32_t* effects,
+       int effectCount),
+      {
+          var node = (Module.zorvPage || {}).worklet;
+          if (!node) return;
+          var change = {};
+          if (world >= 0) change.world = world;
+          if (music >= 0) change.music = music;
+          if (noise) change.noise = HEAP16.slice(noise >> 1, (noise >> 1) + 65536);
+          if (effectCount)
+              change.effects = HEAP32.slice(effects >> 2, (effects >> 2) + 3 * effectCount);
+          try {
+              node.port.postMessage(change, change.noise ? [change.noise.buffer] : []);
+          } catch (e) {}
+      });
+
 EM_JS(void, stopPageAudio, (), {
     var page = Module.zorvPage || {};
+    var context = page.audio;
+    page.audio = page.worklet = null;
     if (page.audioNode) page.audioNode.disconnect();
-    if (page.audio) page.audio.close();
-    page.audio = page.audioNode = null;
+    page.audioNode = null;
+    if (context) context.close().catch(function(){});
 });
 } // namespace
 
 void openAudioOnFirstGesture(AudioFill fill) {
     audioFill = fill;
-    startAudioOnGesture(sampleRate, bufferSamples);
+    soundRelay = {noteEffectStart, noteNoiseTable};
+    startAudioOnGesture(sampleRate, bufferSamples, startUpFrames);
+}
+
+void tellWorkletWhatChanged() {
+    if (!news.listening) return;
+    const std::int32_t world = currentWorld.load(std::memory_order_relaxed);
+    const std::int32_t music = musicOn.load(std::memory_order_relaxed);
+    if (world == news.world && music == news.music && !news.noiseTable && news.effectsStarted == 0)
+        return;
+    postToWorklet(world == news.world ? -1 : world, music == news.music ? -1 : music,
+                  news.noiseTable ? noiseTable.data() : nullptr, news.effects.data(),
+                  news.effectsStarted);
+    news.world = world;
+    news.music = music;
+    news.noiseTable = false;
+    news.effectsStarted = 0;
 }
 
 void closeAudio() {
     stopPageAudio();
+    news.listening = false;
     audioFill = nullptr;
 }
 
@@ -110,4 +275,24 @@ float* zorvFillAudio(int count) {
     for (int i = 0; i < count; ++i)
         floats[static_cast<std::size_t>(i)] = samples[static_cast<std::size_t>(i)] / fullScale;
     return floats.data();
+}
+
+// From now on the worklet hears of every change; it starts from the values as
+// they stand, with every effect silent.
+void* zorvWorkletStarts() {
+    news = WorkletNews{};
+    news.listening = true;
+    news.world = currentWorld.load(std::memory_order_relaxed);
+    news.music = musicOn.load(std::memory_order_relaxed);
+    workletStart = {news.world, news.music, noiseTable.data()};
+    return &workletStart;
+}
+
+// The page's own synthesiser takes over: its envelopes, which nothing
+// counted down while the worklet played, start silent.
+void zorvWorkletStops() {
+    news.listening = false;
+    explosionEnvelope = 0;
+    rumbleEnvelope = 0;
+    chimeEnvelope = 0;
 }

@@ -53,6 +53,7 @@ void animationFrame() {
         firstFrameDrawn = true;
     }
     nextTick = catchUp(nextTick, readPageClock);
+    tellWorkletWhatChanged();
     if (gameState == Quit) endGame();
 }
 } // namespace

@@ -39,9 +39,17 @@ void measureFrame(double start);
 using AudioFill = void (*)(void* userData, std::uint8_t* stream, int byteLength);
 
 // Opens Web Audio at the first key press or click on the page (browsers
-// refuse sound before one) and has it call fill for every buffer. Until
-// then, and when the browser refuses, the page says so on its status line.
+// refuse sound before one). Where the page may run an audio worklet, the
+// sound is made on the browser's audio thread by the module synth.wasm
+// beside the page; elsewhere, or when the worklet fails, fill is called for
+// every buffer on the page's thread. Until then, and when the browser
+// refuses, the page says so on its status line.
 void openAudioOnFirstGesture(AudioFill fill);
+
+// Sends the worklet what changed for the synthesiser since the last call:
+// the shown world, the music, effect starts and a new noise table. Called
+// once an animation frame, after the ticks.
+void tellWorkletWhatChanged();
 
 // Stops the sound for good.
 void closeAudio();
@@ -65,4 +73,10 @@ EMSCRIPTEN_KEEPALIVE void zorvKeyUp(int browserKey, int location);
 EMSCRIPTEN_KEEPALIVE void zorvReleaseKeys();
 // Fills count samples as floats for Web Audio; returns where they are.
 EMSCRIPTEN_KEEPALIVE float* zorvFillAudio(int count);
+// The audio worklet starts: returns where its starting values lie (the
+// shown world, the music flag and the noise table's address, as 32-bit
+// words), and from now on every change is sent to it.
+EMSCRIPTEN_KEEPALIVE void* zorvWorkletStarts();
+// The worklet is gone: the page's own synthesiser takes over.
+EMSCRIPTEN_KEEPALIVE void zorvWorkletStops();
 }

@@ -31,11 +31,10 @@ void startExplosion(Cell& cell) {
 // when nothing is banging already. A latched currentWorld matches no world.
 void soundBang(int world) {
     if (world == currentWorld.load(std::memory_order_relaxed)) {
-        explosionEnvelope.store(loudBang, std::memory_order_relaxed);
+        startEffect(explosionEnvelope, loudBang);
         return;
     }
-    std::int32_t silent = 0;
-    explosionEnvelope.compare_exchange_strong(silent, quietBang, std::memory_order_relaxed);
+    startEffectIfSilent(explosionEnvelope, quietBang);
 }
 
 } // namespace

@@ -96,7 +96,7 @@ bool findAnyPlayer() {
 }
 
 void scoreLink() {
-    chimeEnvelope.store(chimeStart, std::memory_order_relaxed);
+    startEffect(chimeEnvelope, chimeStart);
     raiseScore();
     addRocks();
     addMovers();

@@ -24,7 +24,7 @@ void burnExplosion(Cell& cell) { cell = cell == ExplosionLast ? Empty : Cell(cel
 void startFalling(World& cells, int i) {
     if (!isFree(cells[neighbour(i, stepDown)])) return;
     cells[i] = terrainOf(cells[i]) | FallingRock;
-    if (gameState != Title) rumbleEnvelope.store(rumbleStart, std::memory_order_relaxed);
+    if (gameState != Title) startEffect(rumbleEnvelope, rumbleStart);
 }
 
 void moveFallingRock(World& cells, int i, int target) {

@@ -1,12 +1,14 @@
 // The web page as a player meets it, in Debian's headless Chromium: real
 // key events to the page, the canvas checked pixel by pixel against what the
 // game's own font draws, the screen as the player sees it, and the page's
-// sound tapped on its way to the speakers and checked sample by sample
-// against the game's synthesiser. The page's clock is the test's (the
-// clock API drives Date, timers and animation frames), so a run repeats.
+// sound recorded at a sound server and checked sample by sample against the
+// game's synthesiser. The page's clock is the test's (the clock API drives
+// Date, timers and animation frames), so a run repeats; the sound runs on
+// the browser's audio thread and is checked on its own sample clock.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as S from './support.mjs';
+import * as Sound from './sound.mjs';
 
 const titleLayer = S.layer('title');
 const hudLayer = S.layer('hud');
@@ -23,29 +25,39 @@ const musicStretch = 4096;
 const startOfPlay = new Date('2026-03-01T12:00:00Z');
 
 let server;
+let soundServer;
 let browser;
 
 before(async () => {
     server = await S.serve();
-    browser = await S.launch();
+    soundServer = await Sound.startSoundServer();
+    browser = await S.launch(soundServer);
 });
 
 after(async () => {
     await browser?.close();
+    await soundServer?.stop();
     server?.close();
 });
 
 // A fresh page of the game under the test's clock, with every page error
 // and console error kept; viewport and init scripts as the check needs.
-async function openGame(t, { viewport = { width: 1000, height: 640 }, init = [] } = {}) {
+// Everything the browser plays while the page is open is recorded.
+async function openGame(t, { viewport = { width: 1000, height: 640 }, init = [], routes = [] } = {}) {
     const context = await browser.newContext({ viewport });
     const page = await context.newPage();
     const problems = [];
     page.requested = [];
+    page.warnings = [];
     page.on('request', r => page.requested.push(r.url()));
     page.on('pageerror', e => problems.push(`page error: ${e.message}`));
-    page.on('console', m => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
-    for (const script of [S.tapAudio, ...init]) await page.addInitScript(script);
+    page.on('console', m => {
+        if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+        if (m.type() === 'warning') page.warnings.push(m.text());
+    });
+    for (const [pattern, answer] of routes) await context.route(pattern, answer);
+    for (const script of [Sound.watchSound, holdUpThePage, ...init]) await page.addInitScript(script);
+    page.recorder = await Sound.listen(soundServer);
     // The clock stands still until the test moves it, from before the page
     // starts until the game has started, so every run draws the same frames.
     await page.clock.install({ time: startOfPlay });
@@ -57,6 +69,7 @@ async function openGame(t, { viewport = { width: 1000, height: 640 }, init = [] 
     }
     t.after(async () => {
         await context.close();
+        await page.recorder.stop();
     });
     page.problems = problems;
     return page;
@@ -121,26 +134,49 @@ async function startInPlay(page) {
     return runUntil(page, showsHud, 'the HUD after a key on the title');
 }
 
-// Real time for the sound, which the page's own audio thread makes.
-async function soundOf(page, samples, ms = 15000) {
-    const deadline = Date.now() + ms;
-    let sound = [];
-    while (Date.now() < deadline) {
-        sound = await S.capturedSound(page);
-        if (sound.length >= samples) return sound;
-        await page.waitForTimeout(100);
-    }
-    assert.fail(`only ${sound.length} samples of sound in ${ms} ms`);
+// The test's init script: holds up the page's thread for the load case, on
+// the real clock, which it keeps before the test's clock replaces it.
+function holdUpThePage() {
+    const now = performance.now.bind(performance);
+    const later = setTimeout.bind(window);
+    const spin = ms => { for (const end = now() + ms; now() < end;); };
+    // Busy for busy ms of every period ms, bursts times, then one stall.
+    window.zorvTestHoldUp = (bursts, busy, period, stall) => new Promise(done => {
+        const burst = left => {
+            spin(busy);
+            if (left > 1) later(() => burst(left - 1), period - busy);
+            else later(() => { spin(stall); done(); }, period - busy);
+        };
+        burst(bursts);
+    });
 }
 
-async function musicAfter(page, from, world, ms = 15000) {
-    const deadline = Date.now() + ms;
-    while (Date.now() < deadline) {
-        const found = S.firstBlockOfMusic(await S.capturedSound(page), from, musicStretch, world);
-        if (found >= 0) return found;
-        await page.waitForTimeout(100);
+// A click starts the page's sound without a key for the game; the checks
+// change nothing until it is heard, so that its start is found on the clock.
+async function startSound(page) {
+    await page.mouse.click(1, 1);
+    await Sound.soundFor(page.recorder, samplesPerSecond / 4);
+}
+
+// What has been heard so far, from its first sound on.
+const heardOn = page => Sound.fromFirstSound(page.recorder.samples());
+
+// The whole recording is the page's processor's output for what the page
+// told it: returns the sample clock of the first sample heard.
+async function assertSoundExact(page) {
+    const result = Sound.explain(page.recorder.samples(), await Sound.toldOf(page));
+    assert.equal(result.wrong, undefined, result.wrong);
+    return result.clock;
+}
+
+// Longest run of silence in the sound heard from a point on.
+function longestSilence(heard, from) {
+    let longest = 0, run = 0;
+    for (let i = from; i < heard.length; i++) {
+        run = heard[i] === 0 ? run + 1 : 0;
+        longest = Math.max(longest, run);
     }
-    return -1;
+    return longest;
 }
 
 async function pressEscEsc(page) {
@@ -166,18 +202,23 @@ test('the page: its title, its favicon from the server, the keys and the call fo
     assertNoProblems(page);
 });
 
-test('the title is drawn pixel for pixel, and its music is the synthesiser\'s', async t => {
+test('the title is drawn pixel for pixel, the first key starts its sound, and the sound is the synthesiser\'s', async t => {
     const page = await openGame(t);
     await runUntil(page, showsTitle, 'the title', 500);
     // The first key starts the sound: M, so the title stays up, and again,
-    // so the music plays.
+    // so the music plays. The game takes them when its clock moves on.
     await page.keyboard.press('m');
     await page.keyboard.press('m');
+    await Sound.soundFor(page.recorder, samplesPerSecond / 4);
     await page.clock.runFor(100);
-    const sound = await soundOf(page, 2 * samplesPerSecond);
-    assert.ok(S.firstBlockOfMusic(sound, 0, musicStretch, 0) >= 0,
-        'no stretch of the synthesiser\'s music of the red world in the first two seconds');
+    await Sound.soundFor(page.recorder, 2 * samplesPerSecond);
+    const clock = await assertSoundExact(page);
+    const heard = heardOn(page);
+    assert.ok(Sound.playsMusic(heard, clock, heard.length - musicStretch, musicStretch, 0),
+        'the red world\'s music does not play on after M, M');
     assert.equal(await page.textContent('#status'), '');
+    // Made on the audio thread, not by the deprecated node on the page's.
+    assert.deepEqual(page.warnings.filter(w => /ScriptProcessor/i.test(w)), []);
     assertNoProblems(page);
 });
 
@@ -191,6 +232,7 @@ test('a key on the title starts a game under the HUD, in the red world', async t
 
 test('holding Tab shows the static with the next world, releasing it shows that world, and the title keeps its music', async t => {
     const page = await openGame(t);
+    await startSound(page);
     const red = await startInPlay(page);
     assert.equal(earthOf(red, greenEarth), 0);
     await page.keyboard.down('Tab');
@@ -200,14 +242,14 @@ test('holding Tab shows the static with the next world, releasing it shows that 
         'the green world after the release');
     assert.ok(earthOf(green, greenEarth) > plentyOfEarth);
 
-    const left = (await S.capturedSound(page)).length;
     await page.keyboard.press('Escape');
     await runUntil(page, showsTitle, 'the title after Esc');
-    const music = await musicAfter(page, left, 1);
-    const heard = await S.capturedSound(page);
-    assert.ok(music >= 0, `no music of the green world on the title after sample ${left} of ${heard.length}: ` +
-        [0, 1, 2].map(w => S.firstBlockOfMusic(heard, left, musicStretch, w)).join(' '));
-    assert.ok(!S.playsMusic(await S.capturedSound(page), music, musicStretch, 0));
+    // Long enough for every effect of play to have died away.
+    await Sound.soundFor(page.recorder, heardOn(page).length + 2 * samplesPerSecond);
+    const clock = await assertSoundExact(page);
+    const heard = heardOn(page);
+    const end = heard.length - musicStretch;
+    assert.ok(Sound.playsMusic(heard, clock, end, musicStretch, 1), 'no music of the green world on the title');
     assertNoProblems(page);
 });
 
@@ -317,13 +359,15 @@ test('a resize of the window rescales the canvas at once to the largest whole mu
 
 test('M silences the music, M again brings it back, and key repeat is ignored', async t => {
     const page = await openGame(t);
+    await startSound(page);
     await runUntil(page, showsTitle, 'the title');
     await page.keyboard.press('a');
     await runUntil(page, showsHud, 'the game');
     await page.keyboard.press('Escape');
     await runUntil(page, showsTitle, 'the title again');
-    const playing = (await soundOf(page, samplesPerSecond / 2)).length;
-    assert.ok(S.longestSilence(await S.capturedSound(page), 0, playing) < musicStretch);
+    await Sound.soundFor(page.recorder, heardOn(page).length + 2 * samplesPerSecond);
+    const playing = heardOn(page).length;
+    assert.ok(longestSilence(heardOn(page), playing - samplesPerSecond) < musicStretch);
 
     // Held, with the browser repeating it once: one flip only, where two
     // would leave the music playing.
@@ -331,21 +375,41 @@ test('M silences the music, M again brings it back, and key repeat is ignored', 
     await page.keyboard.down('m');
     await page.keyboard.up('m');
     await page.clock.runFor(100);
-    let silence = 0;
-    const deadline = Date.now() + 15000;
-    while (Date.now() < deadline && silence < samplesPerSecond / 2) {
-        // The page's clock in small steps: a long run of frames at once
-        // would hold up the page's thread, which also makes the sound.
-        await page.waitForTimeout(100);
-        await page.clock.runFor(33);
-        silence = S.longestSilence(await S.capturedSound(page), playing);
-    }
+    await Sound.soundFor(page.recorder, playing + samplesPerSecond);
+    const silence = longestSilence(heardOn(page), playing);
     assert.ok(silence >= samplesPerSecond / 2, `the longest silence after M is ${silence} samples`);
 
-    const silent = (await S.capturedSound(page)).length;
+    const silent = heardOn(page).length;
     await page.keyboard.press('m');
     await page.clock.runFor(100);
-    assert.ok(await musicAfter(page, silent, 0) >= 0, 'no music after M again');
+    await Sound.soundFor(page.recorder, silent + samplesPerSecond);
+    const clock = await assertSoundExact(page);
+    const heard = heardOn(page);
+    assert.ok(Sound.playsMusic(heard, clock, heard.length - musicStretch, musicStretch, 0),
+        'no music after M again');
+    assertNoProblems(page);
+});
+
+test('the sound stays exact while the page\'s thread is held up, and the game goes on', async t => {
+    const page = await openGame(t);
+    await startSound(page);
+    await startInPlay(page);
+    // The game on the real clock, walking, while the page's thread is busy
+    // 40 ms of every 60 for ten seconds and then stalls for half a second.
+    await page.clock.resume();
+    await page.keyboard.down('ArrowRight');
+    const load = page.evaluate(() => window.zorvTestHoldUp(167, 40, 60, 500));
+    await page.keyboard.up('ArrowRight');
+    await page.keyboard.down('ArrowLeft');
+    await load;
+    await page.keyboard.up('ArrowLeft');
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+    await page.keyboard.down('Tab');
+    await runUntil(page, showsStatic, 'the static after the load');
+    await page.keyboard.up('Tab');
+    await runUntil(page, showsHud, 'the game after the static');
+    await Sound.soundFor(page.recorder, heardOn(page).length + samplesPerSecond / 2);
+    await assertSoundExact(page);
     assertNoProblems(page);
 });
 
@@ -386,4 +450,49 @@ test('a browser without WebAssembly, or one that refuses sound, gets a line that
     await startInPlay(mute);
     assert.match(await mute.textContent('#status'), /refused.*silent/i);
     assertNoProblems(mute);
+});
+
+// The title's music from the sample clock of its first sample heard on,
+// where the page's own synthesiser makes the sound.
+function assertTitleMusicExact(heard) {
+    let clock = -1;
+    for (let c = 0; c < samplesPerSecond && clock < 0; c++)
+        if (Sound.playsMusic(heard, c, 0, 512, 0)) clock = c;
+    assert.ok(clock >= 0, 'the first sound heard is not the title\'s music');
+    assert.ok(Sound.playsMusic(heard, clock, 0, heard.length, 0), 'the music is not the synthesiser\'s throughout');
+}
+
+test('without an audio worklet the page makes the sound itself, exactly', async t => {
+    const page = await openGame(t, { init: [() => {
+        delete window.AudioWorkletNode;
+        Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });
+    }] });
+    await startSound(page);
+    await Sound.soundFor(page.recorder, 2 * samplesPerSecond);
+    assertTitleMusicExact(heardOn(page));
+    assert.equal(await page.textContent('#status'), '');
+    assertNoProblems(page);
+});
+
+test('a worklet that fails to load or throws gives way to the page\'s own sound', async t => {
+    const faults = [
+        { name: 'no module', pattern: '**/synth.wasm', answer: route => route.fulfill({ status: 404 }),
+          expected: [/404/] },
+        { name: 'a processor that throws', pattern: '**/synth-worklet.js',
+          answer: route => route.fulfill({ contentType: 'text/javascript', body:
+              'registerProcessor("zorv-synthesiser", class extends AudioWorkletProcessor {' +
+              ' constructor() { super(); throw new Error("broken"); } process() { return true; } });' }),
+          expected: [] },
+    ];
+    for (const fault of faults) {
+        const page = await openGame(t, { routes: [[fault.pattern, fault.answer]] });
+        await startSound(page);
+        await Sound.soundFor(page.recorder, samplesPerSecond);
+        assertTitleMusicExact(heardOn(page));
+        await startInPlay(page);
+        const unexpected = page.problems.filter(p => !fault.expected.some(e => e.test(p)));
+        assert.deepEqual(unexpected, [], fault.name);
+        // The next page alone plays into the sound server.
+        await page.context().close();
+    }
 });

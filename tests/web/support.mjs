@@ -27,8 +27,13 @@ export function addressOf(server, path = '/site/') {
     return `http://127.0.0.1:${server.address().port}${path}`;
 }
 
-export function launch() {
-    return chromium.launch({ executablePath: process.env.ZORV_CHROMIUM ?? '/usr/bin/chromium' });
+// Playing into the sound server whose environment is given, where there is
+// one: the browser is then not muted.
+export function launch(sound = null) {
+    return chromium.launch({
+        executablePath: process.env.ZORV_CHROMIUM ?? '/usr/bin/chromium',
+        ...(sound && { env: sound.env, ignoreDefaultArgs: ['--mute-audio'] }),
+    });
 }
 
 // ---- what the game expects, from its own code ----
@@ -186,108 +191,4 @@ export function viewShift(before, after, across) {
         if (agreement > best.agreement) best = { offset, agreement };
     }
     return best;
-}
-
-// ---- the page's sound ----
-
-// The test's own tap on the page's Web Audio output, installed before the
-// page's scripts run: whatever the page connects to its speakers goes
-// through a recorder first, which keeps every sample as the game's 16-bit
-// value. The game knows nothing of it.
-export function tapAudio() {
-    const connect = AudioNode.prototype.connect;
-    const recorded = [];
-    window.zorvTestSound = recorded;
-    AudioNode.prototype.connect = function (target, ...rest) {
-        if (!(target instanceof AudioDestinationNode)) return connect.call(this, target, ...rest);
-        const tap = this.context.createScriptProcessor(4096, 1, 1);
-        tap.onaudioprocess = event => {
-            const input = event.inputBuffer.getChannelData(0);
-            event.outputBuffer.getChannelData(0).set(input);
-            const block = new Int16Array(input.length);
-            for (let i = 0; i < input.length; i++) block[i] = Math.round(input[i] * 32768);
-            recorded.push(new Uint8Array(block.buffer).toBase64());
-        };
-        connect.call(this, tap);
-        connect.call(tap, target);
-        return target;
-    };
-}
-
-// The sound recorded so far, from its first sound on: sample t is then the
-// one made at sample clock t. Fetched a block at a time, so that listening
-// does not hold up the page's thread, which also makes the sound.
-export async function capturedSound(page) {
-    const state = page.zorvSound ?? (page.zorvSound = { blocks: 0, samples: [] });
-    const fresh = await page.evaluate(from => window.zorvTestSound.slice(from), state.blocks);
-    state.blocks += fresh.length;
-    for (const text of fresh) {
-        const bytes = Buffer.from(text, 'base64');
-        const block = new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length / 2);
-        for (const s of block) if (state.samples.length > 0 || s !== 0) state.samples.push(s);
-    }
-    return state.samples;
-}
-
-// Where the recording begins on the sample clock: the recorder may start a
-// little after the page's first buffer, at any sample. Found from its first
-// stretch, which is music of some world.
-const starts = new WeakMap();
-function recordingStart(sound) {
-    if (starts.has(sound)) return starts.get(sound);
-    const stretch = 2048;
-    let start = null;
-    for (let world = 0; world < 3 && start === null && sound.length >= stretch; world++) {
-        const expected = musicOf(world);
-        for (let clock = 0; clock < 2 * 44100 && start === null; clock++) {
-            let same = true;
-            for (let i = 0; i < stretch && same; i++) same = sound[i] === expected[clock + i];
-            if (same) start = clock;
-        }
-    }
-    if (start !== null) starts.set(sound, start);
-    return start ?? 0;
-}
-
-// Whether the sound holds exactly the music of the world at [at, at +
-// count). The page's sound and the recording of it are both made on the
-// page's thread in buffers; one that comes too late is dropped or played as
-// silence, so the recording may run ahead of the sample clock or lag it by
-// whole buffers. Four thousand samples of one world's music do not match
-// anything else by chance.
-export function playsMusic(sound, at, count, world) {
-    const expected = musicOf(world);
-    if (at + count > sound.length) return false;
-    const start = recordingStart(sound);
-    for (let drift = -driftReach; drift <= driftReach; drift += grid) {
-        const clock = start + at + drift;
-        if (clock < 0 || clock + count > expected.length) continue;
-        let same = true;
-        for (let i = 0; i < count && same; i++) same = sound[at + i] === expected[clock + i];
-        if (same) return true;
-    }
-    return false;
-}
-
-// How far the recording may drift from the sample clock: some four seconds
-// of whole buffers.
-const driftReach = 344 * 512;
-
-const grid = 512;
-
-export function longestSilence(sound, from, to = sound.length) {
-    let longest = 0, run = 0;
-    for (let i = from; i < Math.min(to, sound.length); i++) {
-        run = sound[i] === 0 ? run + 1 : 0;
-        longest = Math.max(longest, run);
-    }
-    return longest;
-}
-
-// The first block on the synthesiser's buffer grid at or after from that
-// holds exactly the music of the world.
-export function firstBlockOfMusic(sound, from, length, world) {
-    for (let at = Math.ceil(from / grid) * grid; at + length <= sound.length; at += grid)
-        if (playsMusic(sound, at, length, world)) return at;
-    return -1;
 }
