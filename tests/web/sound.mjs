@@ -145,7 +145,7 @@ const synthModule = new WebAssembly.Module(readFileSync(join(buildDir, 'site/syn
 
 // The page's processor script in a scope like the worklet's, with the
 // page's module and starting values: what the browser's audio thread runs.
-function processorFrom(start) {
+export function processorFrom(start) {
     let Processor = null;
     runInNewContext(workletSource, {
         AudioWorkletProcessor: class { constructor() { this.port = {}; } },
