@@ -20,7 +20,6 @@ const showsTitle = p => S.pixelsDifferentFrom(p, titleLayer) === 0;
 const showsHud = p => S.pixelsDifferentFrom(p, hudLayer) === 0;
 const site = join(S.buildDir, 'site');
 const musicStretch = 4096;
-const samplesPerSecond = 44100;
 
 let browser;
 
@@ -78,13 +77,6 @@ async function reload(page) {
     await S.gameStarted(page);
 }
 
-async function soundOf(page, samples, ms = 15000) {
-    return S.until(async () => {
-        const sound = await S.capturedSound(page);
-        return sound.length >= samples && sound;
-    }, `${samples} samples of sound`, ms);
-}
-
 const canvasBox = page => page.evaluate(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
     return { width: r.width, height: r.height };
@@ -105,9 +97,10 @@ test('after one visit the game plays with no network and no server: the title, a
     await page.keyboard.press('a');
     await S.runUntil(page, showsHud, 'the HUD after a key offline');
     await page.clock.runFor(100);
-    const sound = await soundOf(page, 2 * samplesPerSecond);
-    assert.ok(S.firstBlockOfMusic(sound, 0, musicStretch, 0) >= 0,
-        'no stretch of the synthesiser\'s music of the red world offline');
+    // The tap records on the page's thread, which may drop a buffer now and
+    // then: listen on until one whole stretch of the music is heard.
+    await S.until(async () => S.firstBlockOfMusic(await S.capturedSound(page), 0, musicStretch, 0) >= 0,
+        'a stretch of the synthesiser\'s music of the red world offline', 15000);
     assert.ok(page.responses.length > 0);
     assert.deepEqual(page.responses.filter(r => !r.worker || !r.url.startsWith(`${origin}/site/`)), [],
         'a response came from elsewhere than the worker\'s cache');
