@@ -5,6 +5,7 @@
 //     node scripts/serve-web.mjs FOLDER [FIRST-PORT]
 //
 // Takes the first free port from FIRST-PORT on and prints the address.
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -15,6 +16,8 @@ const types = {
     '.js': 'text/javascript',
     '.wasm': 'application/wasm',
     '.svg': 'image/svg+xml',
+    '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json',
 };
 
 async function answer(folder, request, response) {
@@ -23,7 +26,18 @@ async function answer(folder, request, response) {
     try {
         if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
         const body = await readFile(file);
-        response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
+        // A tag of the content, and the browser asks again each time: a new
+        // build is seen at once, and the service worker's check of a file
+        // that has not changed costs no download.
+        const tag = `"${createHash('sha256').update(body).digest('base64url')}"`;
+        const headers = { etag: tag, 'cache-control': 'no-cache' };
+        if (request.headers['if-none-match'] === tag) {
+            response.writeHead(304, headers);
+            response.end();
+            return;
+        }
+        headers['content-type'] = types[extname(file)] ?? 'application/octet-stream';
+        response.writeHead(200, headers);
         response.end(body);
     } catch {
         response.writeHead(404);

@@ -1,5 +1,6 @@
 // The web budgets, measured in Debian's headless Chromium on the real clock:
-// the first frame after navigation, the download, the pace of frames and
+// the first frame after navigation, online and offline from the service
+// worker's cache, the download, the pace of frames and
 // ticks, the CPU of the browser's processes against the minimal floor page
 // in the same run, the cost of a frame, the audio's underruns over a minute
 // and the latency from the game starting a sound to its being heard.
@@ -170,25 +171,78 @@ const minimalAddress = `http://127.0.0.1:${server.address().port}/bench/web-mini
 
 console.log('download');
 const site = join(buildDir, 'site');
-const sizes = ['index.html', 'phloxen-zorv.js', 'phloxen-zorv.wasm'].map(f => statSync(join(site, f)).size);
-note(`index.html ${sizes[0]} B, phloxen-zorv.js ${sizes[1]} B, phloxen-zorv.wasm ${sizes[2]} B`);
-report('index.html + .js + .wasm', round(sizes.reduce((a, b) => a + b) / 1024, 1), ' KB', 200, (v, l) => v <= l);
+const files = readdirSync(site).sort();
+const sizes = Object.fromEntries(files.map(f => [f, statSync(join(site, f)).size]));
+note(files.map(f => `${f} ${sizes[f]} B`).join(', '));
+report('the site, every file', round(Object.values(sizes).reduce((a, b) => a + b) / 1024, 1), ' KB', 256,
+    (v, l) => v <= l);
+{
+    // What the server sends a first visit, the service worker's store of the
+    // site included, counted as it leaves the server.
+    const sent = [];
+    const count = (request, response) => response.on('finish', () => {
+        const path = new URL(request.url, 'http://x').pathname;
+        const file = join(buildDir, path.endsWith('/') ? `${path}index.html` : path);
+        sent.push({ path, bytes: response.statusCode === 200 ? statSync(file).size : 0 });
+    });
+    server.on('request', count);
+    const browser = await launch();
+    const page = await openPage(browser, gameAddress);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await browser.close();
+    server.off('request', count);
+    const byPath = {};
+    for (const { path, bytes } of sent) {
+        const seen = byPath[path] ?? (byPath[path] = { times: 0, bytes: 0 });
+        seen.times++;
+        seen.bytes += bytes;
+    }
+    // A file asked for again, by the worker's store, is answered "not
+    // modified" when the browser already has it.
+    note(`sent on a first visit: ${Object.entries(byPath).map(([p, v]) =>
+        `${p.replace('/site/', '') || '(the folder)'} ${v.bytes} B (${v.times} ${v.times > 1 ? 'requests' : 'request'})`)
+        .join(', ')}`);
+    report('a first visit, as sent', round(sent.reduce((a, r) => a + r.bytes, 0) / 1024, 1), ' KB', 256,
+        (v, l) => v <= l);
+}
 
 console.log('first frame');
-{
-    const browser = await launch();
+// From navigation to the first frame on the canvas, in seven fresh pages.
+async function firstFrames(open) {
     const firsts = [];
     for (let i = 0; i < 7; i++) {
-        const page = await openPage(browser, gameAddress);
+        const page = await open();
         await page.waitForFunction(() => window.zorvBench.frames.length > 0);
         const first = await page.evaluate(() => window.zorvBench.frames[0]);
         firsts.push(first.start + first.duration);
-        await page.context().close();
+        await page.close();
     }
+    return firsts;
+}
+{
+    const browser = await launch();
+    const online = await firstFrames(() => openPage(browser, gameAddress));
+    note(`ms from navigation to the first frame on the canvas: ${online.map(v => round(v, 0)).join(', ')}`);
+    report('first frame (median of 7)', round(median(online), 0), ' ms', 150, (v, l) => v <= l);
+    report('first frame (slowest of 7)', round(Math.max(...online), 0), ' ms', 150, (v, l) => v <= l);
+
+    // One visit for the service worker to store the site, then pages of the
+    // same browser with no network at all.
+    const visit = await openPage(browser, gameAddress);
+    await visit.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    const context = visit.context();
+    await context.setOffline(true);
+    const offline = await firstFrames(async () => {
+        const page = await context.newPage();
+        await page.addInitScript(watchPage);
+        await page.goto(gameAddress);
+        return page;
+    });
+    note(`offline, from the worker's cache: ${offline.map(v => round(v, 0)).join(', ')}`);
+    report('first frame offline (median of 7)', round(median(offline), 0), ' ms', 100, (v, l) => v <= l);
+    report('first frame offline (slowest of 7)', round(Math.max(...offline), 0), ' ms', 100, (v, l) => v <= l);
     await browser.close();
-    note(`ms from navigation to the first frame on the canvas: ${firsts.map(v => round(v, 0)).join(', ')}`);
-    report('first frame (median of 7)', round(median(firsts), 0), ' ms', 150, (v, l) => v <= l);
-    report('first frame (slowest of 7)', round(Math.max(...firsts), 0), ' ms', 150, (v, l) => v <= l);
 }
 
 console.log(`${seconds} s of play, game and minimal page alternating`);

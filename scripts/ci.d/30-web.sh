@@ -1,24 +1,47 @@
 #!/usr/bin/env bash
 # The web page: builds it with the web preset, checks that the site holds
-# the page, its code and its favicon and nothing else, within the download
-# budget, and runs the browser test in headless Chromium.
+# the page, its code, its favicon, its app manifest and icons and its service
+# worker and nothing else, within the download budget, that the portal's zip
+# builds byte for byte the same twice and holds exactly the site, and runs the
+# browser test in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 cmake --workflow --preset web
 
 site=build/web/site
-expected="favicon.svg index.html phloxen-zorv.js phloxen-zorv.wasm synth-worklet.js synth.wasm"
+expected="favicon.svg icon-192.png icon-512.png index.html manifest.webmanifest phloxen-zorv.js phloxen-zorv.wasm service-worker.js synth-worklet.js synth.wasm"
 found=$(cd "$site" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')
 if [ "$found" != "$expected" ]; then
     echo "web: the site holds '$found', not '$expected'"
     exit 1
 fi
-# The page, its script and its module, and the audio worklet's script and
-# module, as a player downloads them.
-budget=$((200 * 1024))
-bytes=$(cd "$site" && cat index.html phloxen-zorv.js phloxen-zorv.wasm synth-worklet.js synth.wasm | wc -c)
-echo "web: the page, its code and the worklet's = $bytes bytes (budget $budget)"
+# Everything a first visit downloads: every file of the site, the service
+# worker storing them all.
+budget=$((256 * 1024))
+bytes=0
+for file in "$site"/*; do
+    size=$(wc -c <"$file")
+    echo "web: $(basename "$file") $size bytes"
+    bytes=$((bytes + size))
+done
+echo "web: the site = $bytes bytes (budget $budget)"
 [ "$bytes" -le "$budget" ] || { echo "web: over the download budget"; exit 1; }
+
+# The zip again, after the site's files have new times and in another time
+# zone: neither may show in it.
+zip=build/web/phloxen-zorv-web.zip
+first=$(mktemp)
+trap 'rm -f "$first"' EXIT
+cp "$zip" "$first"
+touch "$site"/*
+TZ=Pacific/Kiritimati cmake --build --preset web --target web-zip >/dev/null
+cmp "$first" "$zip" || { echo "web: two builds of the zip differ"; exit 1; }
+listed=$(python3 -c 'import sys, zipfile; print(" ".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
+if [ "$listed" != "$expected" ]; then
+    echo "web: the zip holds '$listed', not '$expected'"
+    exit 1
+fi
+echo "web: the zip, $(wc -c <"$zip") bytes, built twice alike, holds the site"
 
 node --test tests/web/

@@ -192,3 +192,75 @@ export function viewShift(before, after, across) {
     }
     return best;
 }
+
+// ---- the page as an installed app ----
+
+// Runs the page's clock a tick at a time until the canvas passes the check;
+// returns the last picture.
+export async function runUntil(page, check, what, ms = 3000) {
+    let picture;
+    for (let waited = 0; waited <= ms; waited += 33) {
+        picture = await canvasPicture(page);
+        if (check(picture)) return picture;
+        await page.clock.runFor(33);
+    }
+    throw new Error(`${what}: not on the canvas after ${ms} ms of the page's time`);
+}
+
+// The page's start: a fixed moment, so the game's seed and its worlds repeat.
+export const startOfPlay = new Date('2026-03-01T12:00:00Z');
+
+// A page of the game in the context under the test's clock, with the test's
+// init scripts, keeping its page and console errors and every response it
+// gets (with whether the service worker gave it). The clock stands still
+// until the test moves it, across reloads too.
+export async function openIn(context, address, init = []) {
+    const page = await context.newPage();
+    page.problems = [];
+    page.responses = [];
+    page.on('response', r => page.responses.push({ url: r.url(), worker: r.fromServiceWorker() }));
+    page.on('requestfailed', r => page.problems.push(`failed: ${r.url()}`));
+    page.on('pageerror', e => page.problems.push(`page error: ${e.message}`));
+    page.on('console', m => { if (m.type() === 'error') page.problems.push(`console: ${m.text()}`); });
+    for (const script of init) await page.addInitScript(script);
+    await page.clock.install({ time: startOfPlay });
+    await page.clock.pauseAt(new Date(startOfPlay.getTime() + 1000));
+    await page.goto(address);
+    await gameStarted(page);
+    return page;
+}
+
+export async function gameStarted(page) {
+    await until(() => page.evaluate(() => window.Module?.calledRun === true), 'the game\'s start');
+}
+
+// Real time, for what the browser does on its own (a service worker's
+// install, a layout): how long it takes is not the behaviour checked.
+export async function until(read, what, ms = 10000) {
+    const deadline = Date.now() + ms;
+    for (;;) {
+        const value = await read();
+        if (value) return value;
+        if (Date.now() > deadline) throw new Error(`${what}: not within ${ms} ms`);
+        await new Promise(resolve => setTimeout(resolve, 20));
+    }
+}
+
+// The site's cache names, once the page's service worker controls it.
+export async function controlledBy(page) {
+    await until(() => page.evaluate(() => !!navigator.serviceWorker?.controller), 'the service worker\'s control');
+    return page.evaluate(() => caches.keys());
+}
+
+// Every path the server was asked for, in order, from now on.
+export function logRequests(server) {
+    const asked = [];
+    server.on('request', request => asked.push(new URL(request.url, 'http://x').pathname));
+    return asked;
+}
+
+// Stops the server at once, open connections too.
+export function stopServer(server) {
+    server.close();
+    server.closeAllConnections();
+}
