@@ -83,12 +83,20 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames)
     var gestures = [ "keydown", "mousedown", "touchstart" ];
     function say(line) { document.getElementById("status").textContent = line; }
     function refused() { say("This browser refused to play sound: the game plays silent."); }
+    // The worklet's script and module are fetched with the page, not at the
+    // first key, so that they are of the page's own build even when a newer
+    // one has been deployed meanwhile.
+    function fetched(file, as) {
+        return fetch(file).then(function(r) { return r.ok ? r[as]() : Promise.reject(r.status); });
+    }
     if (window.isSecureContext && window.AudioWorkletNode) {
-        page.synthModule =
-            fetch("synth.wasm")
-                .then(function(r) { return r.ok ? r.arrayBuffer() : Promise.reject(r.status); })
-                .then(function(bytes) { return WebAssembly.compile(bytes); });
-        page.synthModule.catch(function(){});
+        page.workletParts = Promise.all([
+            fetched("synth.wasm", "arrayBuffer").then(function(b) {
+                return WebAssembly.compile(b);
+            }),
+            fetched("synth-worklet.js", "text")
+        ]);
+        page.workletParts.catch(function(){});
     }
     function playOnScriptProcessor(context) {
         var node = context.createScriptProcessor(bufferLength, 0, 1);
@@ -160,18 +168,29 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames)
             refused();
         }
     }
+    // The script as fetched with the page; resolves to the compiled module.
+    function addWorklet(worklet, parts) {
+        var script = URL.createObjectURL(new Blob([parts[1]], {
+            type:
+                "text/javascript"
+        }));
+        return worklet.addModule(script).then(function() {
+            URL.revokeObjectURL(script);
+            return parts[0];
+        });
+    }
     // The sound joins the context once it runs.
     function play(context) {
         page.audio = context;
-        var worklet = page.synthModule && context.audioWorklet;
-        var loaded = worklet
-                         ? Promise.all([ page.synthModule, worklet.addModule("synth-worklet.js") ])
-                         : Promise.reject();
+        var worklet = page.workletParts && context.audioWorklet;
+        var loaded =
+            worklet ? page.workletParts.then(function(parts) { return addWorklet(worklet, parts); })
+                    : Promise.reject();
         loaded.catch(function(){});
         context.resume()
             .then(function() {
-                return loaded.then(function(parts) {
-                    if (page.audio == context) playOnWorklet(context, parts[0]);
+                return loaded.then(function(module) {
+                    if (page.audio == context) playOnWorklet(context, module);
                 });
             })
             .catch(function() { fallBack(context); })

@@ -113,11 +113,21 @@ void rebuildNoiseTable(std::uint32_t seed) {
 
 void act(const Change& change) {
     switch (change.act) {
-    case Act::World: currentWorld = change.value; break;
-    case Act::Music: musicOn = change.value; break;
-    case Act::Store: startEffect(envelopeOf(change.effect), change.value); break;
-    case Act::StartIfSilent: startEffectIfSilent(envelopeOf(change.effect), change.value); break;
-    case Act::NoiseTable: rebuildNoiseTable(static_cast<std::uint32_t>(change.value)); break;
+    case Act::World:
+        currentWorld = change.value;
+        break;
+    case Act::Music:
+        musicOn = change.value;
+        break;
+    case Act::Store:
+        startEffect(envelopeOf(change.effect), change.value);
+        break;
+    case Act::StartIfSilent:
+        startEffectIfSilent(envelopeOf(change.effect), change.value);
+        break;
+    case Act::NoiseTable:
+        rebuildNoiseTable(static_cast<std::uint32_t>(change.value));
+        break;
     }
 }
 
@@ -144,10 +154,10 @@ bool writeScenario(const std::string& folder) {
             if (change.quantum != q) continue;
             act(change);
             if (change.act == Act::NoiseTable)
-                written = writeFile(folder + "/scenario-noise-" + std::to_string(change.value) +
-                                        ".raw",
-                                    noiseTableNow()) &&
-                          written;
+                written =
+                    writeFile(folder + "/scenario-noise-" + std::to_string(change.value) + ".raw",
+                              noiseTableNow()) &&
+                    written;
             json += (json.size() > 1 ? ",\n" : "") + std::string("[") + std::to_string(q) + "," +
                     std::to_string(static_cast<int>(change.act)) + "," +
                     std::to_string(change.effect) + "," + std::to_string(change.value) + "]";
