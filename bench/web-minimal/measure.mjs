@@ -1,9 +1,11 @@
 // The web budgets, measured in Debian's headless Chromium on the real clock:
 // the first frame after navigation, online and offline from the service
-// worker's cache, the download, the pace of frames and
-// ticks, the CPU of the browser's processes against the minimal floor page
-// in the same run, the cost of a frame, the audio's underruns over a minute
-// and the latency from the game starting a sound to its being heard.
+// worker's cache, the download, the pace of frames and ticks, the CPU of the
+// browser's processes against the minimal floor page in the same run, the
+// cost of a frame, and over a minute of play with the page's thread held
+// up: the sound heard at a sound server against the synthesiser, the
+// device's underruns and the latency from the game starting a sound to its
+// first sample rendered and heard.
 //
 //     node bench/web-minimal/measure.mjs      (after cmake --workflow --preset web)
 //
@@ -13,6 +15,7 @@
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { buildDir, launch, serve } from '../../tests/web/support.mjs';
+import * as Sound from '../../tests/web/sound.mjs';
 
 const seconds = Number(process.env.ZORV_WEB_SECONDS ?? 20);
 const audioSeconds = Number(process.env.ZORV_WEB_AUDIO_SECONDS ?? 60);
@@ -39,25 +42,38 @@ function watchPage() {
             if (e.name === 'zorv-draw') window.zorvBench.draws.push(e.duration);
         }
     }).observe({ type: 'measure', buffered: true });
-    // Every buffer the page's audio node fills: when, and how far ahead of
-    // the speakers it is.
-    const create = AudioContext.prototype.createScriptProcessor;
-    AudioContext.prototype.createScriptProcessor = function (...args) {
-        const node = create.apply(this, args);
-        const context = this;
-        window.zorvBench.context = context;
-        let handler = null;
-        Object.defineProperty(node, 'onaudioprocess', {
-            set(f) {
-                handler = f;
-                node.addEventListener('audioprocess', e => {
-                    window.zorvBench.audio.push([performance.now(), e.playbackTime - context.currentTime]);
-                    handler(e);
-                });
-            },
-            get() { return handler; },
-        });
-        return node;
+    // The page's audio worklet node: its context, and the context's clock
+    // when the node was made and when each change was sent to it.
+    const Node = window.AudioWorkletNode;
+    if (!Node) return;
+    window.AudioWorkletNode = class extends Node {
+        constructor(context, name, options) {
+            super(context, name, options);
+            const bench = window.zorvBench;
+            bench.context = context;
+            bench.madeAt = context.currentTime;
+            bench.sentAt = [];
+            const port = this.port;
+            const post = port.postMessage.bind(port);
+            port.postMessage = (change, transfer) => {
+                bench.sentAt.push({ at: context.currentTime, chime: (change.effects ?? []).some((v, i) => i % 3 === 0 && v === 2) });
+                post(change, transfer);
+            };
+        }
+    };
+}
+
+// The test's hold-up of the page's thread: busy for busy ms of every
+// period ms until stopped.
+function holdUpThePage() {
+    window.zorvHoldUp = (busy, period, ms) => {
+        const end = performance.now() + ms;
+        const burst = () => {
+            const until = performance.now() + busy;
+            while (performance.now() < until);
+            if (performance.now() < end) setTimeout(burst, period - busy);
+        };
+        burst();
     };
 }
 
@@ -108,14 +124,14 @@ const total = spent => Object.values(spent).reduce((a, b) => a + b, 0);
 
 // ---- one page, played ----
 
-async function openPage(browser, address) {
+async function openPage(browser, address, init = []) {
     const context = await browser.newContext({ viewport: { width: 1000, height: 640 } });
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', e => problems.push(e.message));
     page.on('console', m => { if (m.type() === 'error') problems.push(m.text()); });
     page.on('response', r => { if (r.status() >= 400) problems.push(`${r.status()} ${r.url()}`); });
-    await page.addInitScript(watchPage);
+    for (const script of [...init, watchPage]) await page.addInitScript(script);
     await page.goto(address);
     page.problems = problems;
     return page;
@@ -135,7 +151,7 @@ async function play(page, ms) {
 }
 
 async function measurePlay(address) {
-    const browser = await launch();
+    const browser = await launch(soundServer);
     const page = await openPage(browser, address);
     await page.keyboard.press('a');
     await page.waitForTimeout(2000);
@@ -166,6 +182,8 @@ const round = (v, digits = 2) => Number(v.toFixed(digits));
 // ---- the budgets ----
 
 const server = await serve();
+// Both pages play into a sound server, as a player's would into a sound card.
+const soundServer = await Sound.startSoundServer();
 const gameAddress = `http://127.0.0.1:${server.address().port}/site/`;
 const minimalAddress = `http://127.0.0.1:${server.address().port}/bench/web-minimal/site/`;
 
@@ -259,7 +277,7 @@ for (const [name, list] of Object.entries(runs)) {
         .map(([k, v]) => `${k} ${round(v / clockTicksPerSecond)} s`).join(', ')}`);
 }
 const cpuOf = list => list.reduce((a, r) => a + r.cpuSeconds, 0);
-report('CPU, game / minimal page', round(cpuOf(runs.game) / cpuOf(runs.minimal)), 'x', 1.15, (v, l) => v <= l);
+report('CPU, game / minimal page', round(cpuOf(runs.game) / cpuOf(runs.minimal)), 'x', 1.10, (v, l) => v <= l);
 
 // Seconds from a run's first frame to its last, the ticks run in between and
 // the ticks that fell due in that time.
@@ -292,53 +310,64 @@ for (const run of runs.game) {
     report('page and console errors', problems.length, '', 0, (v, l) => v <= l);
 }
 
-console.log(`${audioSeconds} s of play, listening`);
+console.log(`${audioSeconds} s of play with the page's thread busy 40 ms of every 60, listening at the sound server`);
 {
-    const browser = await launch();
-    const page = await openPage(browser, gameAddress);
-    await page.keyboard.press('a');
-    await page.waitForTimeout(1000);
+    const browser = await launch(soundServer);
+    const recorder = await Sound.listen(soundServer);
+    const page = await openPage(browser, gameAddress, [Sound.watchSound, holdUpThePage]);
+    // A click starts the sound, which is heard before the game changes it.
+    await page.mouse.click(1, 1);
+    await Sound.soundFor(recorder, Sound.rate / 4);
     const statsOf = () => page.evaluate(() => {
         const s = window.zorvBench.context?.playbackStats;
-        return s ? { underrunEvents: s.underrunEvents, underrunDuration: s.underrunDuration,
-                     maximumLatency: s.maximumLatency, averageLatency: s.averageLatency } : null;
+        return s ? { underrunEvents: s.underrunEvents, underrunDuration: s.underrunDuration } : null;
     });
     const before = await statsOf();
-    const callsBefore = await page.evaluate(() => window.zorvBench.audio.length);
+    await page.evaluate(ms => window.zorvHoldUp(40, 60, ms), audioSeconds * 1000);
     await play(page, audioSeconds * 1000);
+    await Sound.soundFor(recorder, Sound.fromFirstSound(recorder.samples()).length + Sound.rate / 2);
     const after = await statsOf();
-    const calls = (await page.evaluate(() => window.zorvBench.audio)).slice(callsBefore);
-    const context = await page.evaluate(() => ({ rate: window.zorvBench.context.sampleRate,
-        base: window.zorvBench.context.baseLatency, output: window.zorvBench.context.outputLatency }));
+    const watched = await page.evaluate(() => {
+        const b = window.zorvBench;
+        return { rate: b.context.sampleRate, output: b.context.outputLatency, madeAt: b.madeAt,
+                 sentAt: b.sentAt, frameCosts: b.frames.map(f => f.duration) };
+    });
+    const told = await Sound.toldOf(page);
+    await recorder.stop();
     await browser.close();
-    // A buffer filled after the moment it was due to play was heard as a gap.
-    const late = calls.filter(([, lead]) => lead < 0).length;
-    note(`audio context at ${context.rate} Hz; ${calls.length} buffers filled by the page, ${late} of them late`);
-    if (after && before)
-        note(`device: ${after.underrunEvents - before.underrunEvents} underruns, ` +
-             `${round((after.underrunDuration - before.underrunDuration) * 1000, 1)} ms in all; ` +
-             `output latency up to ${round(after.maximumLatency * 1000, 1)} ms`);
-    report('late audio buffers over the minute', late, '', 0, (v, l) => v <= l);
+
+    const heard = Sound.explain(recorder.samples(), told);
+    const samples = Sound.fromFirstSound(recorder.samples()).length;
+    note(`audio context at ${watched.rate} Hz; ${round(samples / Sound.rate, 1)} s heard, ` +
+         `${told.changes.length} changes sent to the worklet`);
+    if (heard.wrong) note(`not the synthesiser's: ${heard.wrong}`);
+    report('wrong samples heard over the minute', heard.wrong ? 'some' : 0, '', 0, v => v === 0);
     if (after && before)
         report('device underruns over the minute', after.underrunEvents - before.underrunEvents, '', 0, (v, l) => v <= l);
-    // A sound the game starts (a link's chime) goes into the next buffer the
-    // page fills, which plays that far ahead, then through the device.
-    // The worst case for a sound started just after one buffer was filled:
-    // the wait for the next, how far ahead of the clock that one plays, and
-    // the device's own latency.
-    const device = (after?.maximumLatency ?? context.output + context.base) * 1000;
-    let worst = 0, worstWait = 0, worstLead = 0;
-    for (let i = 1; i < calls.length; i++) {
-        const wait = calls[i][0] - calls[i - 1][0];
-        const lead = calls[i][1] * 1000;
-        worstWait = Math.max(worstWait, wait);
-        worstLead = Math.max(worstLead, lead);
-        worst = Math.max(worst, wait + lead + device);
+
+    // From a change's sending to the quantum it applied at, on the context's
+    // clock: the processor's clock 0 is the first quantum after the node
+    // was made. The game's store happens in the same animation frame, at
+    // most a frame's cost before the sending.
+    if (!heard.wrong) {
+        const quantum = 128;
+        const start = Math.ceil(watched.madeAt * watched.rate / quantum) * quantum;
+        const delays = heard.appliedAt.map((clock, i) =>
+            ({ ms: (start + clock - watched.sentAt[i].at * watched.rate) / watched.rate * 1000,
+               chime: watched.sentAt[i].chime }));
+        const worstOf = list => Math.max(...list.map(d => d.ms));
+        const chimes = delays.filter(d => d.chime);
+        const frame = Math.max(...watched.frameCosts);
+        note(`sending to applying: median ${round(median(delays.map(d => d.ms)), 1)} ms, worst ` +
+             `${round(worstOf(delays), 1)} ms over ${delays.length} changes (${chimes.length} with a chime); ` +
+             `slowest frame ${round(frame, 1)} ms; output latency reported ${round(watched.output * 1000, 1)} ms`);
+        const worst = worstOf(chimes.length > 0 ? chimes : delays) + frame;
+        report('store to first sample rendered, on the audio clock', round(worst, 1), ' ms', 10, (v, l) => v <= l);
+        report('store to first sample heard, with the output latency', round(worst + watched.output * 1000, 1),
+            ' ms', 50, (v, l) => v <= l);
     }
-    note(`wait for the next buffer up to ${round(worstWait, 1)} ms, a buffer plays up to ` +
-         `${round(worstLead, 1)} ms after it is filled, device latency ${round(device, 1)} ms`);
-    report('link to chime, worst case', round(worst, 1), ' ms', 100, (v, l) => v < l);
 }
 
+await soundServer.stop();
 server.close();
 process.exit(budgets.every(Boolean) ? 0 : 1);

@@ -181,8 +181,9 @@ const widestSearch = 16;
 // the first samples before its output starts, so where the recording begins
 // on the sample clock is found from its first stretch, which the test makes
 // before it changes anything. Returns { clock: the sample clock of the
-// first sample heard, applied: changes applied by the end }, or
-// { wrong: what does not match }.
+// first sample heard, appliedAt: the sample clock of the quantum at which
+// each change applied, for those applied by the end }, or { wrong: what
+// does not match }.
 export function explain(samples, told) {
     const heard = fromFirstSound(samples);
     if (heard.length < 4 * quantum) return { wrong: 'too little sound to check' };
@@ -194,20 +195,22 @@ export function explain(samples, told) {
     const model = processorFrom(told.start);
     const first = clock - clock % quantum;
     for (let at = 0; at < first; at += quantum) model.quantum([]);
-    let ways = [{ applied: 0, saved: model.save() }];
+    let ways = [{ appliedAt: [], saved: model.save() }];
     const end = clock + heard.length;
     for (let at = first; at + quantum <= end; at += quantum) {
         const next = new Map();
         let closest = null;
         for (const way of ways) {
-            const most = Math.min(changesPerQuantum, told.changes.length - way.applied);
+            const before = way.appliedAt.length;
+            const most = Math.min(changesPerQuantum, told.changes.length - before);
             for (let k = 0; k <= most; k++) {
-                const applied = way.applied + k;
+                const applied = before + k;
                 if (next.has(applied)) continue;
                 model.restore(way.saved);
-                const made = model.quantum(told.changes.slice(way.applied, applied));
+                const made = model.quantum(told.changes.slice(before, applied));
                 const wrong = wrongSamples(made, heard, at - clock);
-                if (wrong.length === 0) next.set(applied, model.save());
+                if (wrong.length === 0)
+                    next.set(applied, { appliedAt: way.appliedAt.concat(Array(k).fill(at)), saved: model.save() });
                 else if (!closest || wrong.length < closest.wrong.length) closest = { applied, wrong };
             }
         }
@@ -217,10 +220,9 @@ export function explain(samples, told) {
                 `${first.heard}, where the processor makes ${first.made} after ${closest.applied} of ` +
                 `${told.changes.length} changes; ${closest.wrong.length} of its quantum differ` };
         }
-        ways = [...next].sort((a, b) => a[0] - b[0]).slice(0, widestSearch)
-            .map(([applied, saved]) => ({ applied, saved }));
+        ways = [...next].sort((a, b) => a[0] - b[0]).slice(0, widestSearch).map(([, way]) => way);
     }
-    return { clock, applied: ways.at(-1).applied };
+    return { clock, appliedAt: ways.at(-1).appliedAt };
 }
 
 function wrongSamples(made, heard, from) {
