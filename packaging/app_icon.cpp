@@ -11,14 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
 using namespace zorv::icon;
 using zorv::spriteSide;
-
-bool sizeIsDrawable(int size) {
-    return size >= spriteSide && size <= largestSize && size % spriteSide == 0;
-}
-} // namespace
 
 int main(int argc, char** argv) {
     const int size = argc == 3 ? std::atoi(argv[1]) : 0;

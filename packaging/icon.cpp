@@ -26,10 +26,6 @@ bool writePng(const char* path, int size, const std::vector<std::uint8_t>& rgba)
     if (!written) std::fprintf(stderr, "zorv-icon: %s: %s\n", path, image.message);
     return written;
 }
-
-bool sizeIsDrawable(int size) {
-    return size >= spriteSide && size <= largestSize && size % spriteSide == 0;
-}
 } // namespace
 
 int main(int argc, char** argv) {

@@ -15,6 +15,11 @@ inline constexpr std::uint32_t faceColour = 0xFFFFFF;
 inline constexpr std::uint32_t rimColour = 0x202020;
 inline constexpr int largestSize = 16 * spriteSide;
 
+// The sizes the art is drawn at: whole pixels of the sprite, up to the largest.
+inline bool sizeIsDrawable(int size) {
+    return size >= spriteSide && size <= largestSize && size % spriteSide == 0;
+}
+
 inline bool litInSprite(int column, int row) {
     if (column < 0 || row < 0 || column >= spriteSide || row >= spriteSide) return false;
     return (zorv::spriteAtlas[row * spriteSide + column] & zorv::playerPlane) != 0;
