@@ -40,8 +40,8 @@ bool queueKeyEvent(int key, bool pressed);
 // The window's close button, as SDL queues it; false when the queue is full.
 bool queueCloseRequest();
 
-// Holds or releases a key in the platform's key-state array, which the input step
-// reads; no event.
+// Holds or releases a key in the platform's key-state array, which the input
+// step reads; no event.
 void holdKey(int key, bool held);
 
 // What a real key press or release does: the event and the held state.
