@@ -102,6 +102,7 @@ int runGame(int, char**) {
     if (startGame() != 0) return 1;
     const std::uint32_t loopStart = SDL_GetTicks();
     while (gameState != Quit && stopSignalCaught() == 0) runPass();
+    endOnStopSignals();
     reportRun(SDL_GetTicks() - loopStart);
     SDL_Quit();
     return exitStatusFor(stopSignalCaught());

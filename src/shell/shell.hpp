@@ -45,6 +45,13 @@ void leaveSignalsToGame();
 // on at the start of its next pass. runGame calls it before start-up.
 void catchStopSignals();
 
+// From here on SIGINT and SIGTERM end the game at once, by the signal, as
+// they end a program that never caught them: nothing reads a note once the
+// loop is over, and a shutdown that hangs (on an audio device that takes no
+// more sound) must still give way to a second signal of either kind. runGame
+// calls it as the loop ends.
+void endOnStopSignals();
+
 // The stop signal noted since catchStopSignals, or 0.
 int stopSignalCaught();
 

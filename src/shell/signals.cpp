@@ -17,9 +17,16 @@ void catchSignal(int signal) {
     action.sa_handler = noteStopSignal;
     sigemptyset(&action.sa_mask);
     // System calls that the signal interrupts (on the X connection, in the
-    // audio thread) resume; a second signal while the game shuts down ends it
-    // at once.
+    // audio thread) resume; the same signal again, before the loop has seen
+    // the first, ends the game at once.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(signal, &action, nullptr);
+}
+
+void leaveSignal(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
 }
 } // namespace
@@ -29,6 +36,11 @@ void leaveSignalsToGame() { setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0); }
 void catchStopSignals() {
     catchSignal(SIGINT);
     catchSignal(SIGTERM);
+}
+
+void endOnStopSignals() {
+    leaveSignal(SIGINT);
+    leaveSignal(SIGTERM);
 }
 
 int stopSignalCaught() { return caughtSignal; }

@@ -9,10 +9,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace zorv::e2e {
 
@@ -103,6 +106,15 @@ std::string makeFolder(const char* purpose) {
     return mkdtemp(pattern.data()) != nullptr ? pattern : std::string{};
 }
 
+// One line of the run report: "phloxen-zorv: F frames, T ticks in M ms".
+bool isRunReport(const std::string& text) {
+    unsigned frames = 0, ticks = 0, ms = 0;
+    int length = 0;
+    const int read = std::sscanf(text.c_str(), "phloxen-zorv: %u frames, %u ticks in %u ms\n%n",
+                                 &frames, &ticks, &ms, &length);
+    return read == 3 && static_cast<std::size_t>(length) == text.size() && text.back() == '\n';
+}
+
 bool isStill(const Picture& before, const Picture& after) {
     if (!showsHud(before) || !showsHud(after)) return false;
     const Shift across = viewShift(before, after, Axis::Across);
@@ -152,9 +164,10 @@ class RealWindow : public ::testing::Test {
 
     // The game on the session's display, its sound written to our file.
     void startGame(const Environment& audio) {
-        const Environment env = environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                                 "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"},
-                                                audio);
+        const Environment env =
+            environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER",
+                             "SDL_DISKAUDIOFILE", "PHLOXEN_ZORV_REPORT"},
+                            audio);
         Environment withDisplay = env;
         withDisplay.push_back("DISPLAY=" + session.display);
         window.reset();
@@ -542,27 +555,33 @@ TEST_F(RealWindow, WithoutAnAudioDeviceTheGameStillPlaysAndQuitsWithStatusZero) 
 // Ctrl+C in a terminal, and the SIGTERM of a logout or a service manager:
 // the game leaves as Esc on the title screen does, through the end of its
 // loop (where it writes its report) and SDL_Quit, with the status a shell
-// shows for a program ended by the signal.
+// shows for a program ended by the signal. The handler only notes the
+// signal: after it, stderr gains the run report where one was asked for,
+// and nothing else.
 TEST_F(RealWindow, SigintAndSigtermEndTheGameAtOnceWithTheShellsStatus) {
     struct Case {
         const char* what;
         int signal;
         bool inPlay;
         int status;
+        bool report;
     };
     const Case cases[] = {
-        {"SIGINT in play", SIGINT, true, 130},
-        {"SIGTERM on the title screen", SIGTERM, false, 143},
+        {"SIGINT in play", SIGINT, true, 130, true},
+        {"SIGTERM on the title screen", SIGTERM, false, 143, true},
+        {"SIGINT on the title screen, no report asked", SIGINT, false, 130, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        startGame(
-            {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile, "PHLOXEN_ZORV_REPORT=1"});
+        Environment env{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile};
+        if (c.report) env.push_back("PHLOXEN_ZORV_REPORT=1");
+        startGame(env);
         ASSERT_TRUE(waitForWindow("title", showsTitle)) << "no title screen";
         if (c.inPlay) {
             ASSERT_TRUE(press("a"));
             ASSERT_TRUE(waitForWindow("play", showsHud)) << "no HUD after a key on the title";
         }
+        const std::string before = readFile(folder + "/game.err");
         const auto sent = Clock::now();
         ASSERT_EQ(kill(game, c.signal), 0);
         const std::optional<Ending> ending = waitForEnding(game, scaled(exitPatience));
@@ -576,8 +595,85 @@ TEST_F(RealWindow, SigintAndSigtermEndTheGameAtOnceWithTheShellsStatus) {
         EXPECT_EQ(ending->code, c.status);
         EXPECT_LE(took, scaled(signalBudget));
         const std::string said = readFile(folder + "/game.err");
-        EXPECT_NE(said.find(" frames, "), std::string::npos)
-            << "the game did not leave through the end of its loop: " << said;
+        ASSERT_EQ(said.substr(0, before.size()), before);
+        const std::string gained = said.substr(before.size());
+        if (c.report) {
+            EXPECT_TRUE(isRunReport(gained))
+                << "stderr gained more or less than the run report after the signal: " << gained;
+        } else {
+            EXPECT_EQ(gained, "") << "stderr gained after the signal";
+        }
+    }
+}
+
+// A shutdown that hangs: the sound goes to a pipe that nobody reads, so once
+// it is full SDL's audio thread waits on it for ever, and SDL_Quit on the
+// thread. The first signal ends the loop, as the run report shows; a second
+// one of either kind ends the game at once, killed by that signal, as the
+// player who presses Ctrl+C again or a service manager's next signal expects.
+TEST(StopSignals, ASecondOneEndsAShutdownThatHangsAtOnceByThatSignal) {
+    struct Case {
+        const char* what;
+        int first;
+        int second;
+    };
+    const Case cases[] = {
+        {"SIGINT, then SIGTERM", SIGINT, SIGTERM},
+        {"SIGTERM, then SIGINT", SIGTERM, SIGINT},
+        {"SIGINT twice", SIGINT, SIGINT},
+        {"SIGTERM twice", SIGTERM, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = makeFolder("signals");
+        ASSERT_FALSE(folder.empty());
+        const std::string errors = folder + "/game.err";
+        int sound[2];
+        ASSERT_EQ(pipe2(sound, O_CLOEXEC), 0);
+        // The smallest pipe fills in a few buffers of sound.
+        fcntl(sound[1], F_SETPIPE_SZ, 4096);
+        const int capacity = fcntl(sound[1], F_GETPIPE_SZ);
+        const pid_t game =
+            startProcess({gamePath},
+                         environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                          "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"},
+                                         {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
+                                          "SDL_DISKAUDIOFILE=/dev/fd/3", "PHLOXEN_ZORV_REPORT=1"}),
+                         {folder + "/game.out", errors, sound[1]});
+        close(sound[1]);
+        const bool full = waitUntil(
+            [&] {
+                int queued = 0;
+                return ioctl(sound[0], FIONREAD, &queued) == 0 && queued >= capacity;
+            },
+            scaled(windowPatience));
+        const auto stop = [&] {
+            stopProcess(game);
+            close(sound[0]);
+        };
+        if (!full) stop();
+        ASSERT_TRUE(full) << "the game wrote no sound into the pipe";
+
+        ASSERT_EQ(kill(game, c.first), 0);
+        const bool reported =
+            waitUntil([&] { return readFile(errors).find(" frames, ") != std::string::npos; },
+                      scaled(exitPatience));
+        const bool hangs = !waitForEnding(game, scaled(signalBudget)).has_value();
+        if (!reported || !hangs) stop();
+        ASSERT_TRUE(reported) << "the loop did not end on the first signal";
+        ASSERT_TRUE(hangs) << "the shutdown did not hang, so the case shows nothing";
+
+        const auto sent = Clock::now();
+        ASSERT_EQ(kill(game, c.second), 0);
+        const std::optional<Ending> ending = waitForEnding(game, scaled(signalBudget));
+        const auto took = std::chrono::duration_cast<Millis>(Clock::now() - sent);
+        stop();
+        ASSERT_TRUE(ending.has_value()) << "the game still hangs after the second signal";
+        std::printf("%s: ended after %lld ms\n", c.what, static_cast<long long>(took.count()));
+        EXPECT_FALSE(ending->exited) << "exited with status " << ending->code;
+        EXPECT_EQ(ending->signal, c.second);
+        EXPECT_FALSE(ending->coreDumped);
+        if (!HasFailure()) std::filesystem::remove_all(folder);
     }
 }
 

@@ -23,17 +23,16 @@
 //                          figure (as found in world 0)
 //     clear DX DY          open ground in all three worlds there
 // KEY is a name (right, left, up, down, tab, space, return, escape, a..z)
-// or an SDL key code. A dump line also says which world is shown (with the
-// switch latch), whether the music plays and where the figure stands in the
-// shown world (-1 where it is lost); the replay ends early, with a last line,
-// when Esc on the title screen ends the game.
+// or a key code (the game's, which are SDL 1.2's). A dump line also says which world is shown (with
+// the switch latch), whether the music plays and where the figure stands in the shown world (-1
+// where it is lost); the replay ends early, with a last line, when Esc on the title screen ends the
+// game.
 
 #include "common/common.hpp"
 #include "driver.hpp"
-#include "shell/shell.hpp"
+#include "game/game.hpp"
 #include "world/world.hpp"
 
-#include <SDL.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -87,9 +86,8 @@ int count(const std::string& word) { return static_cast<int>(wholeNumber(word, 0
 
 int keyCode(const std::string& name) {
     static const std::map<std::string, int> named{
-        {"right", SDLK_RIGHT},   {"left", SDLK_LEFT},     {"up", SDLK_UP},
-        {"down", SDLK_DOWN},     {"tab", SDLK_TAB},       {"space", SDLK_SPACE},
-        {"return", SDLK_RETURN}, {"escape", SDLK_ESCAPE},
+        {"right", keyRight}, {"left", keyLeft},   {"up", keyUp},         {"down", keyDown},
+        {"tab", keyTab},     {"space", keySpace}, {"return", keyReturn}, {"escape", keyEscape},
     };
     if (const auto k = named.find(name); k != named.end()) return k->second;
     if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return name[0];
@@ -225,7 +223,7 @@ std::vector<std::string> play(const Recording& r) {
         }
         if (r.dumpsAfter(tick + 1)) dump.push_back(dumpLine(tick + 1));
     }
-    SDL_Quit();
+    drive::stopHeadless();
     return dump;
 }
 

@@ -1,17 +1,19 @@
+// What the driver does alike on every platform: restarts, the clock, the
+// guarded frame, the passes and the hashes. Its input and start-up go through
+// SDL (driver_sdl.cpp) or a stand-in for the platform (driver_core.cpp).
 #include "driver.hpp"
 
 #include "common/common.hpp"
+#include "driver_platform.hpp"
+#include "game/game.hpp"
 #include "render/render.hpp"
-#include "shell/shell.hpp"
 #include "sound/sound.hpp"
 #include "world/world.hpp"
 
-#include <SDL.h>
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace zorv::drive {
@@ -35,34 +37,17 @@ GuardedFrame& guarded() {
 
 std::uint32_t now = 0;
 
-std::uint8_t* sdlKeyState() { return SDL_GetKeyState(nullptr); }
-
-void emptyEventQueue() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {}
-}
-
-void releaseEveryKey() { std::fill_n(sdlKeyState(), keyCount, std::uint8_t{0}); }
-
 // The pacing sleep after the catch-up wakes the loop just after the next tick
 // falls due, or is skipped; never a wait handed to SDL as a huge unsigned
 // number.
 void checkPacing() {
-    const std::uint32_t sleep = pacingSleep(nextTick, readClock);
-    if (sleep != 0 && readClock() + sleep != nextTick + tickLength / 2) {
+    const std::uint32_t next = nextTickMoment();
+    const std::uint32_t sleep = pacingSleep(next, readClock);
+    if (sleep != 0 && readClock() + sleep != next + tickLength / 2) {
         std::fprintf(stderr, "pacing would sleep %u ms at %u with the next tick at %u\n", sleep,
-                     readClock(), nextTick);
+                     readClock(), next);
         std::abort();
     }
-}
-
-// Back to the window, nothing queued, no key held.
-void releaseInput() {
-    if ((videoFlags & SDL_FULLSCREEN) != 0) toggleFullscreen();
-    // After the mode change, which queues window events of its own.
-    emptyEventQueue();
-    releaseEveryKey();
-    keyState = sdlKeyState();
 }
 
 // The values start-up finds at their start values and a new game leaves as
@@ -117,26 +102,18 @@ void bringBack(const Restart& kept) {
     cordsLinked = kept.cordsLinked;
 }
 
+} // namespace
+
 int catchUpAfter(std::uint32_t elapsedMilliseconds) {
     const std::uint32_t before = ticksRun;
     advanceClock(elapsedMilliseconds);
-    nextTick = catchUp(nextTick, readClock);
+    nextTickMoment() = catchUp(nextTickMoment(), readClock);
     checkPacing();
     return static_cast<int>(ticksRun - before);
 }
-} // namespace
-
-void startHeadless() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (startGame() != 0) {
-        std::fprintf(stderr, "the game could not start on SDL's dummy drivers\n");
-        std::exit(1);
-    }
-}
 
 void restartFrom(std::uint32_t seed) {
-    releaseInput();
+    resetInput();
     seedRandom(seed);
     generateBackground();
     newGame();
@@ -149,31 +126,11 @@ void restartQuicklyFrom(std::uint32_t seed) {
         restartFrom(seed);
         keepRestart(kept, seed);
     } else {
-        releaseInput();
+        resetInput();
         bringBack(kept);
         resetStartValues();
     }
     seedRandom(seed);
-}
-
-bool queueKeyEvent(int key, bool pressed) {
-    SDL_Event event{};
-    event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.type = event.type;
-    event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = static_cast<SDLKey>(key);
-    return SDL_PushEvent(&event) == 0;
-}
-
-bool queueCloseRequest() {
-    SDL_Event event{};
-    event.type = SDL_QUIT;
-    event.quit.type = SDL_QUIT;
-    return SDL_PushEvent(&event) == 0;
-}
-
-void holdKey(int key, bool held) {
-    if (key >= 0 && key < keyCount) sdlKeyState()[key] = held ? 1 : 0;
 }
 
 void pressKey(int key) {
@@ -190,17 +147,12 @@ std::uint32_t readClock() { return now; }
 void advanceClock(std::uint32_t milliseconds) { now += milliseconds; }
 void setClock(std::uint32_t milliseconds) {
     now = milliseconds;
-    nextTick = milliseconds;
+    nextTickMoment() = milliseconds;
 }
 
 int runPass(std::uint32_t elapsedMilliseconds) {
     framePixels = guarded().pixels();
     drawFrame();
-    return catchUpAfter(elapsedMilliseconds);
-}
-
-int runPresentedPass(std::uint32_t elapsedMilliseconds) {
-    presentFrame();
     return catchUpAfter(elapsedMilliseconds);
 }
 

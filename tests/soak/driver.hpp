@@ -1,7 +1,10 @@
-// Drives the whole game headless for the soak, the replays, the stall tests
-// and the fuzz target: SDL with its dummy drivers, the game's own start-up,
-// key events through SDL's queue, held keys in SDL's key-state array, and the
-// main loop's passes on a clock the driver sets. Not part of the game.
+// Drives the whole game headless for the soak, the replays, the stall tests,
+// the fuzz target and the digests: the game's own start-up, key events
+// through a queue, held keys in a key-state array, and the main loop's passes
+// on a clock the driver sets. On the desktop (zorv-game-driver) that is SDL
+// with its dummy drivers; the core driver (zorv-core-driver) stands in for the
+// platform itself, so that the game's core runs alone, on any target. Not
+// part of the game.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +12,13 @@
 
 namespace zorv::drive {
 
-// Starts SDL on its dummy video and audio drivers and runs the game's
-// start-up. Ends the program with a message if that fails.
+// Runs the game's start-up: through SDL, on its dummy video and audio drivers
+// (ending the program with a message if that fails); on the core driver, its
+// platform-free part.
 void startHeadless();
+
+// Ends what startHeadless started.
+void stopHeadless();
 
 // Puts the game back where start-up leaves it, repeatably: seeds the
 // generator, builds the background and a new game, resets every value that
@@ -26,15 +33,15 @@ void restartFrom(std::uint32_t seed);
 // fuzz target, which restarts for every input.
 void restartQuicklyFrom(std::uint32_t seed);
 
-// A key event in SDL's queue, as the keyboard delivers it; false when the
-// queue is full (the event is dropped, as SDL drops it).
+// A key event in the platform's queue, as the keyboard delivers it; false
+// when the queue is full (the event is dropped, as SDL drops it).
 bool queueKeyEvent(int key, bool pressed);
 
 // The window's close button, as SDL queues it; false when the queue is full.
 bool queueCloseRequest();
 
-// Holds or releases a key in SDL's key-state array, which the input step
-// reads; no event.
+// Holds or releases a key in the platform's key-state array, which the input
+// step reads; no event.
 void holdKey(int key, bool held);
 
 // What a real key press or release does: the event and the held state.
@@ -54,7 +61,8 @@ void setClock(std::uint32_t milliseconds);
 int runPass(std::uint32_t elapsedMilliseconds);
 
 // The same pass through the game's own presentation (lock, draw into the
-// screen surface, unlock, flip), for the path a real frame takes.
+// screen surface, unlock, flip), for the path a real frame takes. Through
+// SDL only.
 int runPresentedPass(std::uint32_t elapsedMilliseconds);
 
 // Whether every pixel drawn so far fell inside the frame: the words before
