@@ -27,6 +27,12 @@ for file in "$site"/*; do
 done
 echo "web: the site = $bytes bytes (budget $budget)"
 [ "$bytes" -le "$budget" ] || { echo "web: over the download budget"; exit 1; }
+# What the game itself loads to play and sound: the page, its code and the
+# audio worklet's.
+budget=$((200 * 1024))
+bytes=$(cd "$site" && cat index.html phloxen-zorv.js phloxen-zorv.wasm synth-worklet.js synth.wasm | wc -c)
+echo "web: the page, its code and the worklet's = $bytes bytes (budget $budget)"
+[ "$bytes" -le "$budget" ] || { echo "web: the game's code is over its budget"; exit 1; }
 
 # The zip again, after the site's files have new times and in another time
 # zone: neither may show in it.
