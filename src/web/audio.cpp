@@ -9,8 +9,11 @@ namespace zorv {
 
 namespace {
 // The fallback's ScriptProcessor asks for a buffer at a time from the page's
-// thread. The longest one it may ask for bounds the buffers here.
-constexpr int bufferSamples = 512;
+// thread, which must fill each one within the time the one before plays: on
+// a busy machine a short buffer is missed now and then, and the music
+// jumps. This much gives the page's thread some forty milliseconds. The
+// longest buffer Web Audio may ask for bounds the buffers here.
+constexpr int bufferSamples = 2048;
 constexpr float fullScale = 32768.0f;
 constexpr int effectCount = 3;
 // How long the fallback waits for a fresh context's output to settle:

@@ -459,7 +459,10 @@ function assertTitleMusicExact(heard) {
     for (let c = 0; c < samplesPerSecond && clock < 0; c++)
         if (Sound.playsMusic(heard, c, 0, 512, 0)) clock = c;
     assert.ok(clock >= 0, 'the first sound heard is not the title\'s music');
-    assert.ok(Sound.playsMusic(heard, clock, 0, heard.length, 0), 'the music is not the synthesiser\'s throughout');
+    const music = S.musicOf(0);
+    const wrong = heard.findIndex((s, i) => s !== music[clock + i]);
+    assert.equal(wrong, -1, `sample ${wrong} of ${heard.length} heard (clock ${clock + wrong}) is ` +
+        `${heard[wrong]}, where the synthesiser makes ${music[clock + wrong]}`);
 }
 
 test('without an audio worklet the page makes the sound itself, exactly', async t => {
