@@ -219,7 +219,11 @@ export async function openIn(context, address, init = []) {
     page.problems = [];
     page.responses = [];
     page.on('response', r => page.responses.push({ url: r.url(), worker: r.fromServiceWorker() }));
-    page.on('requestfailed', r => page.problems.push(`failed: ${r.url()}`));
+    // A reload cuts short what the page still loads on its own after its
+    // load event, such as the favicon: that is the test's doing.
+    page.on('requestfailed', r => {
+        if (r.failure()?.errorText !== 'net::ERR_ABORTED') page.problems.push(`failed: ${r.url()}`);
+    });
     page.on('pageerror', e => page.problems.push(`page error: ${e.message}`));
     page.on('console', m => { if (m.type() === 'error') page.problems.push(`console: ${m.text()}`); });
     for (const script of init) await page.addInitScript(script);
