@@ -33,13 +33,14 @@ const note = line => console.log(`     ${line}`);
 // ---- what the page does, seen from the test's own init script ----
 
 function watchPage() {
-    window.zorvBench = { frames: [], draws: [], audio: [], context: null };
+    window.zorvBench = { frames: [], draws: [], ticks: [], context: null };
     new PerformanceObserver(list => {
         for (const e of list.getEntries()) {
             if (e.name === 'zorv-frame')
                 window.zorvBench.frames.push({ start: e.startTime, duration: e.duration,
                                                ticks: e.detail?.ticks ?? 0 });
             if (e.name === 'zorv-draw') window.zorvBench.draws.push(e.duration);
+            if (e.name === 'zorv-ticks') window.zorvBench.ticks.push(e.duration);
         }
     }).observe({ type: 'measure', buffered: true });
     // The page's audio worklet node: its context, and the context's clock
@@ -330,7 +331,7 @@ console.log(`${audioSeconds} s of play with the page's thread busy 40 ms of ever
     const watched = await page.evaluate(() => {
         const b = window.zorvBench;
         return { rate: b.context.sampleRate, output: b.context.outputLatency, madeAt: b.madeAt,
-                 sentAt: b.sentAt, frameCosts: b.frames.map(f => f.duration) };
+                 sentAt: b.sentAt, tickCosts: b.ticks };
     });
     const told = await Sound.toldOf(page);
     await recorder.stop();
@@ -347,8 +348,8 @@ console.log(`${audioSeconds} s of play with the page's thread busy 40 ms of ever
 
     // From a change's sending to the quantum it applied at, on the context's
     // clock: the processor's clock 0 is the first quantum after the node
-    // was made. The game's store happens in the same animation frame, at
-    // most a frame's cost before the sending.
+    // was made. The game's store happens in the same animation frame's
+    // ticks, at most their cost ("zorv-ticks") before the sending.
     if (!heard.wrong) {
         const quantum = 128;
         const start = Math.ceil(watched.madeAt * watched.rate / quantum) * quantum;
@@ -357,11 +358,12 @@ console.log(`${audioSeconds} s of play with the page's thread busy 40 ms of ever
                chime: watched.sentAt[i].chime }));
         const worstOf = list => Math.max(...list.map(d => d.ms));
         const chimes = delays.filter(d => d.chime);
-        const frame = Math.max(...watched.frameCosts);
+        const ticks = Math.max(...watched.tickCosts);
         note(`sending to applying: median ${round(median(delays.map(d => d.ms)), 1)} ms, worst ` +
              `${round(worstOf(delays), 1)} ms over ${delays.length} changes (${chimes.length} with a chime); ` +
-             `slowest frame ${round(frame, 1)} ms; output latency reported ${round(watched.output * 1000, 1)} ms`);
-        const worst = worstOf(chimes.length > 0 ? chimes : delays) + frame;
+             `a frame's ticks and sending up to ${round(ticks, 1)} ms; output latency reported ` +
+             `${round(watched.output * 1000, 1)} ms`);
+        const worst = worstOf(chimes.length > 0 ? chimes : delays) + ticks;
         report('store to first sample rendered, on the audio clock', round(worst, 1), ' ms', 10, (v, l) => v <= l);
         report('store to first sample heard, with the output latency', round(worst + watched.output * 1000, 1),
             ' ms', 50, (v, l) => v <= l);

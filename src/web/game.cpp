@@ -52,8 +52,10 @@ void animationFrame() {
         drawAndPresent();
         firstFrameDrawn = true;
     }
+    const double ticksStart = frameStartMoment();
     nextTick = catchUp(nextTick, readPageClock);
     tellWorkletWhatChanged();
+    measureTicks(ticksStart);
     if (gameState == Quit) endGame();
 }
 } // namespace

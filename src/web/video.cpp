@@ -49,6 +49,11 @@ EM_JS(void, markFrame, (double start, double drawn, double end, std::uint32_t ti
     performance.clearMeasures("zorv-draw");
 });
 
+EM_JS(void, markTicks, (double start, double end), {
+    performance.measure("zorv-ticks", {start : start, end : end});
+    performance.clearMeasures("zorv-ticks");
+});
+
 // The page's full-screen element is the black box around the canvas, so
 // full screen shows the game alone; the page scales it as it scales the
 // window.
@@ -73,6 +78,8 @@ void presentFrame() {
 double frameStartMoment() { return emscripten_get_now(); }
 
 void measureFrame(double start) { markFrame(start, drawnAt, emscripten_get_now(), ticksRun); }
+
+void measureTicks(double start) { markTicks(start, emscripten_get_now()); }
 
 // Return asks the browser; what the player sees is the browser's full-screen
 // state, which the browser may also leave on its own (Esc, F11), so the game

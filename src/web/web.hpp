@@ -34,6 +34,11 @@ void presentFrame();
 double frameStartMoment();
 void measureFrame(double start);
 
+// Marks the time from start (a reading of frameStartMoment) to now as the
+// measure "zorv-ticks": a frame's ticks and what the worklet is then told,
+// the longest a sound the game starts waits before it is sent.
+void measureTicks(double start);
+
 // What fills an audio buffer: signed 16-bit mono samples at the game's rate,
 // with SDL's callback signature so that the synthesiser plugs in unchanged.
 using AudioFill = void (*)(void* userData, std::uint8_t* stream, int byteLength);
