@@ -209,7 +209,7 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames)
         }
         var context;
         try {
-            context = new Context({sampleRate : rate, latencyHint : 0});
+            context = new Context({sampleRate : rate});
         } catch (e) {
             try {
                 context = new Context();
