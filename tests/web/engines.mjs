@@ -41,6 +41,11 @@ function testClock(start) {
     let frames = new Map();
 
     window.zorvTestRealNow = realNow;
+    // Every key and button event that reached the page, so that the test
+    // knows the browser has dispatched what the driver sent.
+    window.zorvTestInputs = 0;
+    for (const kind of ['keydown', 'keyup', 'mousedown', 'mouseup'])
+        window.addEventListener(kind, () => { window.zorvTestInputs++; }, true);
     window.zorvTestProblems = [];
     window.addEventListener('error', e => window.zorvTestProblems.push(`page error: ${e.message}`));
     window.addEventListener('unhandledrejection', e =>
@@ -179,10 +184,22 @@ async function until(read, what, ms = 15000) {
     return S.until(read, what, ms);
 }
 
-// A page, whatever the engine: what the cases use of it.
+// A page, whatever the engine: what the cases use of it. WebKit's driver
+// answers before the page has the event, so every key and click waits,
+// in real time, until the page has seen its events.
 function pageOf(driver) {
+    const inputs = () => driver.evaluate(() => window.zorvTestInputs);
+    const dispatched = send => async (...args) => {
+        const before = await inputs();
+        await send(...args);
+        const events = send === driver.click ? 2 : 1;
+        await until(async () => await inputs() >= before + events, 'the page\'s input events', 5000);
+    };
     return {
         ...driver,
+        keyDown: dispatched(driver.keyDown),
+        keyUp: dispatched(driver.keyUp),
+        click: dispatched(driver.click),
         evaluate: (f, arg) => driver.evaluate(f, arg),
         textContent: selector => driver.evaluate(s => document.querySelector(s).textContent, selector),
         async canvasPicture() {
@@ -190,7 +207,7 @@ function pageOf(driver) {
         },
         async screenPicture() { return S.decodePng(Buffer.from(await driver.screenshot())); },
         runFor: ms => driver.evaluate(m => window.zorvClock.runFor(m), ms),
-        async press(key) { await driver.keyDown(key); await driver.keyUp(key); },
+        async press(key) { await this.keyDown(key); await this.keyUp(key); },
         problems: () => driver.evaluate(() => window.zorvTestProblems),
     };
 }
@@ -202,6 +219,7 @@ async function chromium(sound) {
     return {
         name: 'chromium',
         version: browser.version(),
+        repeats: true,
         async open(address, viewport) {
             const context = await browser.newContext({ viewport });
             const page = await context.newPage();
@@ -231,9 +249,11 @@ async function firefox(sound) {
         extraPrefsFirefox: { 'media.autoplay.default': 0 },
     });
     const version = await browser.version();
+    const keyName = { Space: ' ' };
     return {
         name: 'firefox',
         version,
+        repeats: true,
         async open(address, viewport) {
             const context = await browser.createBrowserContext();
             const page = await context.newPage();
@@ -241,8 +261,8 @@ async function firefox(sound) {
             await page.goto(address);
             return pageOf({
                 evaluate: (f, arg) => page.evaluate(f, arg),
-                keyDown: key => page.keyboard.down(key),
-                keyUp: key => page.keyboard.up(key),
+                keyDown: key => page.keyboard.down(keyName[key] ?? key),
+                keyUp: key => page.keyboard.up(keyName[key] ?? key),
                 click: (x, y) => page.mouse.click(x, y),
                 screenshot: () => page.screenshot(),
                 setViewport: size => page.setViewport(size),
@@ -308,6 +328,7 @@ async function webkit(sound) {
     return {
         name: 'webkit',
         version,
+        repeats: false,
         async open(address, viewport) {
             const web = await session();
             await setViewport(web, viewport);
