@@ -335,7 +335,7 @@ export function runCases(engineName) {
             return value;
         }
 
-        test('a resize of the window rescales the canvas to the largest whole multiple; Return fills the full-screen box at a whole scale', async t => {
+        test('a resize of the window rescales the canvas to the largest whole multiple; Return fills the full-screen box at a whole scale and Return comes back', async t => {
             const page = await openGame(t, { viewport: { width: 700, height: 600 } });
             const shown = () => page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().width);
             assert.equal(await shown(), S.width);
@@ -360,7 +360,13 @@ export function runCases(engineName) {
             });
             const scale = Math.max(1, Math.floor(Math.min(box.width / S.width, (box.height) / S.height)));
             assert.equal(await laidOut(shown, scale * S.width), scale * S.width);
-            await page.runFor(500);
+            // The game takes its keys a step at a time: a second of its time
+            // is ample for Return to reach it.
+            await page.press('Enter');
+            await page.runFor(1000);
+            assert.equal(await laidOut(() => page.evaluate(() => !!document.fullscreenElement), false), false,
+                'still in full screen after Return again');
+            assert.equal(await laidOut(shown, S.width), S.width);
             assert.ok(showsHud(await page.canvasPicture()), 'the game left play in full screen');
             await assertNoProblems(page);
         });
