@@ -250,10 +250,6 @@ export function runCases(engineName) {
         });
 
         test('the sound at the sound server is the synthesiser\'s exactly, asked for at 44,100 Hz; M silences the music and M brings it back', async t => {
-            if (engineName === 'webkit') {
-                t.skip('in WebKitGTK the recording falls silent at M while the page is seen to tell its worklet nothing: not yet explained');
-                return;
-            }
             const page = await openGame(t);
             await startSound(page);
             const asked = await page.evaluate(() => window.zorvTestContexts.map(c => c.options?.sampleRate));

@@ -109,11 +109,16 @@ export function watchSound() {
     if (!Node) return;
     const copy = change => ({ ...change, noise: change.noise && change.noise.slice(),
                               effects: change.effects && Array.from(change.effects) });
+    // WebKit may drop a port's script object while nothing holds it and
+    // make a fresh one, without the watcher, for the page's next message.
+    const ports = [];
+    told.ports = () => ports.length;
     window.AudioWorkletNode = class extends Node {
         constructor(context, name, options) {
             super(context, name, options);
             told.start = copy(options.processorOptions.start);
             const port = this.port;
+            ports.push(port);
             const post = port.postMessage.bind(port);
             port.postMessage = (change, transfer) => {
                 told.changes.push(copy(change));
