@@ -35,8 +35,6 @@ function watchPage() {
     const Real = window.AudioContext;
     window.zorvTestContexts = [];
     window.zorvTestFrames = [];
-    window.zorvTestRepeats = 0;
-    window.addEventListener('keydown', e => { if (e.repeat) window.zorvTestRepeats++; }, true);
     if (Real) {
         window.AudioContext = class extends Real {
             constructor(options) {
@@ -195,25 +193,22 @@ export function runCases(engineName) {
         });
 
         test('a switch key held long enough for the browser to repeat it keeps the focus and the static', async t => {
-            if (!engine.repeats) {
-                t.skip(`${engineName}'s driver sends nothing for a key already held, so no repeat reaches the page`);
-                return;
-            }
             const page = await openGame(t);
             await startInPlay(page);
-            await page.keyDown('Tab');
-            await runUntil(page, showsStatic, 'the static while Tab is held');
+            const before = await page.evaluate(() => window.zorvTestRepeats);
+            await page.holdRepeating('Tab', 5);
             // A repeat the page let through to the browser's own action
             // would move the focus off the canvas.
-            for (let repeat = 0; repeat < 5; repeat++) {
-                await page.keyDown('Tab');
+            for (let step = 0; step < 5; step++) {
                 await page.runFor(100);
                 assert.equal(await page.evaluate(() => document.activeElement?.id), 'canvas',
-                    `the focus left the canvas on repeat ${repeat + 1}`);
-                assert.ok(showsStatic(await page.canvasPicture()), `the static is gone on repeat ${repeat + 1}`);
+                    `the focus left the canvas ${100 * (step + 1)} ms into the repeats`);
+                assert.ok(showsStatic(await page.canvasPicture()), `no static ${100 * (step + 1)} ms into the repeats`);
             }
-            assert.equal(await page.evaluate(() => window.zorvTestRepeats), 5, 'the browser did not mark the repeats');
-            await page.keyUp('Tab');
+            assert.ok(await page.evaluate(() => window.zorvTestRepeats) >= before + 5, 'the browser did not mark the repeats');
+            assert.equal(await page.evaluate(() => window.zorvTestRepeatsLetThrough()), 0,
+                'repeats of Tab were left to the browser, which moves the focus with them');
+            await page.releaseHeld('Tab');
             await runUntil(page, p => showsHud(p) && earthOf(p, greenEarth) > plentyOfEarth, 'the green world after the release');
             await assertNoProblems(page);
         });

@@ -5,7 +5,8 @@
 // every engine init scripts and a clock the test moves, so the test's own
 // server puts both into the page it serves: the page's scripts run after
 // them and know nothing of them. Not part of the game.
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
+import { promisify } from 'node:util';
 import { createServer } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
 import * as S from './support.mjs';
@@ -46,6 +47,16 @@ function testClock(start) {
     window.zorvTestInputs = 0;
     for (const kind of ['keydown', 'keyup', 'mousedown', 'mouseup'])
         window.addEventListener(kind, () => { window.zorvTestInputs++; }, true);
+    // Repeats of a held key, kept so that the test sees, once their
+    // dispatch is over, which the page left to the browser's own action.
+    window.zorvTestRepeats = 0;
+    const repeats = [];
+    window.zorvTestRepeatsLetThrough = () => repeats.filter(e => !e.defaultPrevented).length;
+    window.addEventListener('keydown', e => {
+        if (!e.repeat) return;
+        window.zorvTestRepeats++;
+        repeats.push(e);
+    }, true);
     window.zorvTestProblems = [];
     window.addEventListener('error', e => window.zorvTestProblems.push(`page error: ${e.message}`));
     window.addEventListener('unhandledrejection', e =>
@@ -172,6 +183,8 @@ function readCanvas() {
 
 // ---- the drivers ----
 
+const run = promisify(execFile);
+
 async function freePort() {
     const probe = createNetServer();
     await new Promise(resolve => probe.listen(0, '127.0.0.1', resolve));
@@ -197,6 +210,14 @@ function pageOf(driver) {
     };
     return {
         ...driver,
+        // The key goes down and the browser repeats it this many times, as
+        // when a player holds it: the driver's own repeats where it marks
+        // them, the X server's otherwise.
+        holdRepeating: driver.holdRepeating ?? (async function (key, times) {
+            await this.keyDown(key);
+            for (let i = 0; i < times; i++) await this.keyDown(key);
+        }),
+        releaseHeld: driver.releaseHeld ?? function (key) { return this.keyUp(key); },
         keyDown: dispatched(driver.keyDown),
         keyUp: dispatched(driver.keyUp),
         click: dispatched(driver.click),
@@ -219,7 +240,6 @@ async function chromium(sound) {
     return {
         name: 'chromium',
         version: browser.version(),
-        repeats: true,
         async open(address, viewport) {
             const context = await browser.newContext({ viewport });
             const page = await context.newPage();
@@ -253,7 +273,6 @@ async function firefox(sound) {
     return {
         name: 'firefox',
         version,
-        repeats: true,
         async open(address, viewport) {
             const context = await browser.createBrowserContext();
             const page = await context.newPage();
@@ -328,21 +347,38 @@ async function webkit(sound) {
     return {
         name: 'webkit',
         version,
-        repeats: false,
         async open(address, viewport) {
             const web = await session();
             await setViewport(web, viewport);
             await web.get(address);
             const actions = () => web.actions({ async: true });
+            const evaluate = async (f, arg) => {
+                const result = await web.executeAsyncScript(
+                    `const done = arguments[arguments.length - 1];
+                     Promise.resolve().then(() => (${f})(arguments[0]))
+                         .then(v => done({ v }), e => done({ e: String(e && e.stack || e) }));`, arg ?? null);
+                if (result.e) throw new Error(result.e);
+                return result.v;
+            };
+            // Its driver sends nothing for a key already down, so a held key
+            // goes down on the X server, whose auto-repeat the browser turns
+            // into repeated key presses, as it does for a player.
+            const xKey = { Tab: 'Tab', Space: 'space' };
+            const xdotool = (...args) => run('xdotool', args, { env });
             return pageOf({
-                async evaluate(f, arg) {
-                    const result = await web.executeAsyncScript(
-                        `const done = arguments[arguments.length - 1];
-                         Promise.resolve().then(() => (${f})(arguments[0]))
-                             .then(v => done({ v }), e => done({ e: String(e && e.stack || e) }));`, arg ?? null);
-                    if (result.e) throw new Error(result.e);
-                    return result.v;
+                async holdRepeating(key, times) {
+                    const before = await evaluate(() => window.zorvTestRepeats);
+                    const windows = (await xdotool('search', '--onlyvisible', '--name', '.')).stdout.trim().split('\n');
+                    await xdotool('windowfocus', '--sync', windows[0], 'keydown', xKey[key]);
+                    await until(async () => await evaluate(() => window.zorvTestRepeats) >= before + times,
+                        'the browser\'s repeats of a held key', 5000);
                 },
+                async releaseHeld(key) {
+                    const before = await evaluate(() => window.zorvTestInputs);
+                    await xdotool('keyup', xKey[key]);
+                    await until(async () => await evaluate(() => window.zorvTestInputs) > before, 'the key\'s release', 5000);
+                },
+                evaluate,
                 keyDown: key => actions().keyDown(keyOf(key)).perform(),
                 keyUp: key => actions().keyUp(keyOf(key)).perform(),
                 click: (x0, y0) => actions().move({ x: x0, y: y0, origin: Origin.VIEWPORT }).press().release().perform(),
