@@ -95,6 +95,16 @@ export function runCases(engineName) {
             return page;
         }
 
+        // A status line keeps to one line in a window 640 pixels wide.
+        async function assertOneLine(page) {
+            const lines = await page.evaluate(() => {
+                const status = document.getElementById('status');
+                const height = parseFloat(getComputedStyle(status).lineHeight);
+                return Math.round(status.getBoundingClientRect().height / height);
+            });
+            assert.equal(lines, 1, `"${await page.textContent('#status')}" takes ${lines} lines`);
+        }
+
         async function assertNoProblems(page) {
             assert.deepEqual(await page.problems(), []);
         }
@@ -273,7 +283,7 @@ export function runCases(engineName) {
         });
 
         test('Esc leaves a game for the title, and Esc there ends the game: the loop stops, the sound\'s context closes, the page says so', async t => {
-            const page = await openGame(t);
+            const page = await openGame(t, { viewport: { width: 640, height: 600 } });
             await startSound(page);
             await startInPlay(page);
             await page.press('Escape');
@@ -281,6 +291,7 @@ export function runCases(engineName) {
             await page.press('Escape');
             await page.runFor(100);
             assert.match(await page.textContent('#status'), /ended.*reload/i);
+            await assertOneLine(page);
             const ended = await page.canvasPicture();
             await page.runFor(1000);
             assert.equal(S.viewShift(ended, await page.canvasPicture(), true).agreement, 1,
@@ -297,8 +308,7 @@ export function runCases(engineName) {
             await page.runFor(2100);
             const line = await page.textContent('#status');
             assert.match(line, /not started.*silent/i);
-            assert.ok(await page.evaluate(() => document.getElementById('status').getClientRects().length === 1 &&
-                document.getElementById('status').getBoundingClientRect().height < 30), `"${line}" takes more than a line`);
+            await assertOneLine(page);
             // The game goes on; its next key tries again, in vain, and says so.
             await page.keyDown('Tab');
             await runUntil(page, showsStatic, 'the static in a silent game');

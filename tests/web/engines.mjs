@@ -7,6 +7,7 @@
 // them and know nothing of them. Not part of the game.
 import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
+import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
 import * as S from './support.mjs';
@@ -170,16 +171,25 @@ export const clockScript = start => [testClock, start];
 // ---- in the page ----
 
 // The canvas as base64 RGBA, with an encoder of its own where the engine
-// lacks Uint8Array's, in pieces small enough for every driver.
+// lacks Uint8Array's, kept in the page; returns its length. The test takes
+// it in pieces, which every driver carries (a whole picture at once can
+// fail to come back from WebKit's).
 function readCanvas() {
     const canvas = document.getElementById('canvas');
     const data = new Uint8Array(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.buffer);
-    if (data.toBase64) return data.toBase64();
     let text = '';
-    for (let i = 0; i < data.length; i += 0x8000)
-        text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    return btoa(text);
+    if (data.toBase64) {
+        text = data.toBase64();
+    } else {
+        let bytes = '';
+        for (let i = 0; i < data.length; i += 0x8000)
+            bytes += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+        text = btoa(bytes);
+    }
+    window.zorvTestCanvas = text;
+    return text.length;
 }
+const canvasPiece = 1 << 18;
 
 // ---- the drivers ----
 
@@ -224,7 +234,11 @@ function pageOf(driver) {
         evaluate: (f, arg) => driver.evaluate(f, arg),
         textContent: selector => driver.evaluate(s => document.querySelector(s).textContent, selector),
         async canvasPicture() {
-            return S.fromRgba(Buffer.from(await driver.evaluate(readCanvas), 'base64'), S.width, S.height);
+            const length = await driver.evaluate(readCanvas);
+            let text = '';
+            for (let at = 0; at < length; at += canvasPiece)
+                text += await driver.evaluate(([from, to]) => window.zorvTestCanvas.slice(from, to), [at, at + canvasPiece]);
+            return S.fromRgba(Buffer.from(text, 'base64'), S.width, S.height);
         },
         async screenPicture() { return S.decodePng(Buffer.from(await driver.screenshot())); },
         runFor: ms => driver.evaluate(m => window.zorvClock.runFor(m), ms),
@@ -365,10 +379,13 @@ async function webkit(sound) {
             // into repeated key presses, as it does for a player.
             const xKey = { Tab: 'Tab', Space: 'space' };
             const xdotool = (...args) => run('xdotool', args, { env });
+            const shownWindows = () => xdotool('search', '--onlyvisible', '--name', '.')
+                .then(r => r.stdout.trim().split('\n').filter(Boolean), e => (e.code === 1 ? [] : Promise.reject(e)));
             return pageOf({
                 async holdRepeating(key, times) {
                     const before = await evaluate(() => window.zorvTestRepeats);
-                    const windows = (await xdotool('search', '--onlyvisible', '--name', '.')).stdout.trim().split('\n');
+                    const windows = await shownWindows();
+                    assert.equal(windows.length, 1, 'the X server shows other windows than this page\'s');
                     await xdotool('windowfocus', '--sync', windows[0], 'keydown', xKey[key]);
                     await until(async () => await evaluate(() => window.zorvTestRepeats) >= before + times,
                         'the browser\'s repeats of a held key', 5000);
@@ -384,7 +401,11 @@ async function webkit(sound) {
                 click: (x0, y0) => actions().move({ x: x0, y: y0, origin: Origin.VIEWPORT }).press().release().perform(),
                 screenshot: async () => Buffer.from(await web.takeScreenshot(), 'base64'),
                 setViewport: size => setViewport(web, size),
-                close: () => web.quit(),
+                // The next page's window is then the only one on the X server.
+                async close() {
+                    await web.quit();
+                    await until(async () => (await shownWindows()).length === 0, 'the browser\'s window closed', 10000);
+                },
             });
         },
         async close() {

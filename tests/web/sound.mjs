@@ -132,7 +132,14 @@ export function watchSound() {
 export async function toldOf(page) {
     const told = await page.evaluate(() => {
         const t = window.zorvTestSound;
-        const pack = c => c && { ...c, noise: c.noise && new Uint8Array(c.noise.buffer).toBase64() };
+        const base64 = bytes => {
+            if (bytes.toBase64) return bytes.toBase64();
+            let text = '';
+            for (let i = 0; i < bytes.length; i += 0x8000)
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            return btoa(text);
+        };
+        const pack = c => c && { ...c, noise: c.noise && base64(new Uint8Array(c.noise.buffer)) };
         return { start: pack(t.start), changes: t.changes.map(pack) };
     });
     const unpack = c => {
