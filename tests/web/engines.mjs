@@ -367,10 +367,11 @@ async function webkit(sound) {
             await web.get(address);
             const actions = () => web.actions({ async: true });
             const evaluate = async (f, arg) => {
-                const result = await web.executeAsyncScript(
-                    `const done = arguments[arguments.length - 1];
-                     Promise.resolve().then(() => (${f})(arguments[0]))
-                         .then(v => done({ v }), e => done({ e: String(e && e.stack || e) }));`, arg ?? null);
+                // The answer is always an object with a value or an error:
+                // WebDriver waits for the promise.
+                const result = await web.executeScript(
+                    `return Promise.resolve().then(() => (${f})(arguments[0]))
+                         .then(v => ({ v: v === undefined ? null : v }), e => ({ e: String(e && e.stack || e) }));`, arg ?? null);
                 if (result.e) throw new Error(result.e);
                 return result.v;
             };
