@@ -11,7 +11,7 @@ packages=(
     clang-format clang libclang-rt-14-dev
     xvfb xdotool x11-apps x11-utils openbox
     desktop-file-utils appstream time
-    emscripten googletest chromium
+    emscripten googletest chromium firefox-esr webkit2gtk-driver
     pulseaudio pulseaudio-utils
 )
 
@@ -43,7 +43,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The browser test's npm packages, exactly as the lockfile names them; they
-# bring no browser (the test drives Debian's chromium).
+# bring no browser (the test drives Debian's chromium, firefox-esr and
+# WebKitGTK's MiniBrowser).
 (
     cd "$(dirname "$0")/.."
     if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then

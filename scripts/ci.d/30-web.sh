@@ -3,7 +3,8 @@
 # the page, its code, its favicon, its app manifest and icons and its service
 # worker and nothing else, within the download budget, that the portal's zip
 # builds byte for byte the same twice and holds exactly the site, and runs the
-# browser test in headless Chromium.
+# browser test: Chromium, and the checks of every engine in Chromium, Firefox
+# ESR and WebKitGTK.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

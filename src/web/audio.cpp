@@ -19,6 +19,9 @@ constexpr int effectCount = 3;
 // How long the fallback waits for a fresh context's output to settle:
 // about a tenth of a second, twice the longest loss seen.
 constexpr int startUpFrames = 4096;
+// How long a fresh context may take to start before the page says so:
+// Firefox takes up to about 2 s to start one over a sound server.
+constexpr int startPatienceMs = 2000;
 
 AudioFill audioFill = nullptr;
 std::array<std::int16_t, bufferSamples> samples{};
@@ -81,11 +84,27 @@ void noteNoiseTable() { news.noiseTable = news.listening; }
 // audio worklet (secure contexts: https, and http from the machine itself).
 // Elsewhere, and wherever the worklet fails, a ScriptProcessor makes it on
 // the page's thread.
-EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames), {
+//
+// A context that has not started running 2 s after the gesture that made it
+// (no working sound device, a browser that holds it back) gets a line on the
+// page, and the game plays on silent; the next key or click tries again
+// with a fresh context.
+EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames, int patience), {
     var page = Module.zorvPage || (Module.zorvPage = {});
     var gestures = [ "keydown", "mousedown", "touchstart" ];
     function say(line) { document.getElementById("status").textContent = line; }
     function refused() { say("This browser refused to play sound: the game plays silent."); }
+    function stalled() {
+        say("The sound has not started: the game plays silent. A key tries again.");
+    }
+    function listen(on) {
+        gestures.forEach(function(g) {
+            if (on)
+                window.addEventListener(g, start, true);
+            else
+                window.removeEventListener(g, start, true);
+        });
+    }
     // The worklet's script and module are fetched with the page, not at the
     // first key, so that they are of the page's own build even when a newer
     // one has been deployed meanwhile.
@@ -159,9 +178,9 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames)
         wait.start();
     }
     function fallBack(context) {
+        if (page.audio != context) return;
         page.worklet = null;
         _zorvWorkletStops();
-        if (page.audio != context) return;
         try {
             afterStartUp(
                 context, function() {
@@ -198,10 +217,28 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames)
             })
             .catch(function() { fallBack(context); })
             .then(
-                function() { say(""); }, refused);
+                function() {
+                    if (page.audio != context) return;
+                    listen(false);
+                    say("");
+                },
+                refused);
+        setTimeout(
+            function() {
+                if (page.audio != context || context.state == "running") return;
+                stalled();
+                listen(true);
+            },
+            patience);
     }
     function start() {
-        gestures.forEach(function(g) { window.removeEventListener(g, start, true); });
+        listen(false);
+        var old = page.audio;
+        if (old) {
+            if (old.state == "running") return;
+            page.audio = page.worklet = null;
+            old.close().catch(function(){});
+        }
         var Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) {
             refused();
@@ -224,7 +261,7 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames)
             refused();
         }
     }
-    gestures.forEach(function(g) { window.addEventListener(g, start, true); });
+    listen(true);
 });
 
 // What changed since the last animation frame, for the worklet. A message
@@ -259,7 +296,7 @@ EM_JS(void, stopPageAudio, (), {
 void openAudioOnFirstGesture(AudioFill fill) {
     audioFill = fill;
     soundRelay = {noteEffectStart, noteNoiseTable};
-    startAudioOnGesture(sampleRate, bufferSamples, startUpFrames);
+    startAudioOnGesture(sampleRate, bufferSamples, startUpFrames, startPatienceMs);
 }
 
 void tellWorkletWhatChanged() {

@@ -57,13 +57,21 @@ EM_JS(void, markTicks, (double start, double end), {
 // The page's full-screen element is the black box around the canvas, so
 // full screen shows the game alone; the page scales it as it scales the
 // window.
+// A browser without the Fullscreen API, one that refuses it (at once or
+// later) and an older one whose calls return no promise all leave the game
+// windowed, with nothing thrown.
 EM_JS(void, switchFullscreen, (), {
+    function quietly(call) {
+        try {
+            Promise.resolve(call()).catch(function(){});
+        } catch (e) {}
+    }
     if (document.fullscreenElement) {
-        document.exitFullscreen().catch(function(){});
+        if (document.exitFullscreen) quietly(function() { return document.exitFullscreen(); });
         return;
     }
     var box = document.getElementById("screen");
-    if (box.requestFullscreen) box.requestFullscreen().catch(function(){});
+    if (box.requestFullscreen) quietly(function() { return box.requestFullscreen(); });
 });
 } // namespace
 

@@ -109,11 +109,16 @@ export function watchSound() {
     if (!Node) return;
     const copy = change => ({ ...change, noise: change.noise && change.noise.slice(),
                               effects: change.effects && Array.from(change.effects) });
+    // WebKit may drop a port's script object while nothing holds it and
+    // make a fresh one, without the watcher, for the page's next message.
+    const ports = [];
+    told.ports = () => ports.length;
     window.AudioWorkletNode = class extends Node {
         constructor(context, name, options) {
             super(context, name, options);
             told.start = copy(options.processorOptions.start);
             const port = this.port;
+            ports.push(port);
             const post = port.postMessage.bind(port);
             port.postMessage = (change, transfer) => {
                 told.changes.push(copy(change));
@@ -127,7 +132,14 @@ export function watchSound() {
 export async function toldOf(page) {
     const told = await page.evaluate(() => {
         const t = window.zorvTestSound;
-        const pack = c => c && { ...c, noise: c.noise && new Uint8Array(c.noise.buffer).toBase64() };
+        const base64 = bytes => {
+            if (bytes.toBase64) return bytes.toBase64();
+            let text = '';
+            for (let i = 0; i < bytes.length; i += 0x8000)
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            return btoa(text);
+        };
+        const pack = c => c && { ...c, noise: c.noise && base64(new Uint8Array(c.noise.buffer)) };
         return { start: pack(t.start), changes: t.changes.map(pack) };
     });
     const unpack = c => {

@@ -1,0 +1,4 @@
+// The page's checks in Firefox ESR.
+import { runCases } from './cases.mjs';
+
+runCases('firefox');
