@@ -167,9 +167,9 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames,
         page.worklet = node;
     }
     // A fresh context may drop a moment of its first output while the sound
-    // card starts. The page's own buffers are made ahead of time, so one of
-    // them would be lost and the music would jump: they join once the
-    // context's own clock has run past that moment.
+    // card starts, and music playing then would jump. The worklet and the
+    // page's own buffers alike join once the context's own clock has run
+    // past that moment.
     function afterStartUp(context, then) {
         var wait = context.createBufferSource();
         wait.buffer = context.createBuffer(1, startUpFrames, context.sampleRate);
@@ -212,7 +212,10 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames,
         context.resume()
             .then(function() {
                 return loaded.then(function(module) {
-                    if (page.audio == context) playOnWorklet(context, module);
+                    return new Promise(function(done) { afterStartUp(context, done); })
+                        .then(function() {
+                            if (page.audio == context) playOnWorklet(context, module);
+                        });
                 });
             })
             .catch(function() { fallBack(context); })

@@ -239,7 +239,8 @@ test('the picture keeps its scale when the status line empties after the first k
     const first = await canvasBox(page);
     await page.keyboard.press('a');
     await S.runUntil(page, showsHud, 'the HUD');
-    assert.equal(await page.textContent('#status'), '');
+    // The line empties once the browser's sound has started, in real time.
+    await S.until(async () => await page.textContent('#status') === '', 'the status line emptied');
     // A layout that followed the status line would show in the next frame.
     await page.waitForTimeout(200);
     assert.deepEqual(await canvasBox(page), first);
