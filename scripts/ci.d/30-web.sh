@@ -51,4 +51,9 @@ if [ "$listed" != "$expected" ]; then
 fi
 echo "web: the zip, $(wc -c <"$zip") bytes, built twice alike, holds the site"
 
-node --test tests/web/
+# Each browser file keeps a browser, its sound and the test busy on about
+# three cores: side by side only as far as the machine has them, so that no
+# file's sound starves for the others'.
+files=$(( $(nproc) / 3 ))
+[ "$files" -ge 1 ] || files=1
+node --test --test-concurrency="$files" tests/web/

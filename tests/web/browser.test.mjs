@@ -164,19 +164,9 @@ const heardOn = page => Sound.fromFirstSound(page.recorder.samples());
 // The whole recording is the page's processor's output for what the page
 // told it: returns the sample clock of the first sample heard.
 async function assertSoundExact(page) {
-    const result = Sound.explain(page.recorder.samples(), await Sound.toldOf(page));
+    const result = await Sound.explainPage(page);
     assert.equal(result.wrong, undefined, result.wrong);
     return result.clock;
-}
-
-// Longest run of silence in the sound heard from a point on.
-function longestSilence(heard, from) {
-    let longest = 0, run = 0;
-    for (let i = from; i < heard.length; i++) {
-        run = heard[i] === 0 ? run + 1 : 0;
-        longest = Math.max(longest, run);
-    }
-    return longest;
 }
 
 async function pressEscEsc(page) {
@@ -367,7 +357,7 @@ test('M silences the music, M again brings it back, and key repeat is ignored', 
     await runUntil(page, showsTitle, 'the title again');
     await Sound.soundFor(page.recorder, heardOn(page).length + 2 * samplesPerSecond);
     const playing = heardOn(page).length;
-    assert.ok(longestSilence(heardOn(page), playing - samplesPerSecond) < musicStretch);
+    assert.ok(Sound.longestSilence(heardOn(page), playing - samplesPerSecond) < musicStretch);
 
     // Held, with the browser repeating it once: one flip only, where two
     // would leave the music playing.
@@ -376,7 +366,7 @@ test('M silences the music, M again brings it back, and key repeat is ignored', 
     await page.keyboard.up('m');
     await page.clock.runFor(100);
     await Sound.soundFor(page.recorder, playing + samplesPerSecond);
-    const silence = longestSilence(heardOn(page), playing);
+    const silence = Sound.longestSilence(heardOn(page), playing);
     assert.ok(silence >= samplesPerSecond / 2, `the longest silence after M is ${silence} samples`);
 
     const silent = heardOn(page).length;

@@ -135,19 +135,9 @@ export function runCases(engineName) {
         const heardOn = page => Sound.fromFirstSound(page.recorder.samples());
 
         async function assertSoundExact(page) {
-            const told = await Sound.toldOf(page);
-            const result = Sound.explain(page.recorder.samples(), told);
+            const result = await Sound.explainPage(page);
             assert.equal(result.wrong, undefined, result.wrong);
             return result.clock;
-        }
-
-        function longestSilence(heard, from) {
-            let longest = 0, run = 0;
-            for (let i = from; i < heard.length; i++) {
-                run = heard[i] === 0 ? run + 1 : 0;
-                longest = Math.max(longest, run);
-            }
-            return longest;
         }
 
         async function settledView(page) {
@@ -262,12 +252,12 @@ export function runCases(engineName) {
             await runUntil(page, showsTitle, 'the title');
             await Sound.soundFor(page.recorder, 2 * samplesPerSecond);
             const playing = heardOn(page).length;
-            assert.ok(longestSilence(heardOn(page), playing - samplesPerSecond) < musicStretch);
+            assert.ok(Sound.longestSilence(heardOn(page), playing - samplesPerSecond) < musicStretch);
 
             await page.press('m');
             await page.runFor(100);
             await Sound.soundFor(page.recorder, playing + samplesPerSecond);
-            const silence = longestSilence(heardOn(page), playing);
+            const silence = Sound.longestSilence(heardOn(page), playing);
             assert.ok(silence >= samplesPerSecond / 2, `the longest silence after M is ${silence} samples`);
 
             const silent = heardOn(page).length;

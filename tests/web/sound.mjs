@@ -260,6 +260,22 @@ function startOnClock(processor, heard) {
     return -1;
 }
 
+// explain for a page of the test: what its recorder heard against what the
+// page told its processor.
+export async function explainPage(page) {
+    return explain(page.recorder.samples(), await toldOf(page));
+}
+
+// The longest run of silence in the sound heard from a point on.
+export function longestSilence(heard, from) {
+    let longest = 0, run = 0;
+    for (let i = from; i < heard.length; i++) {
+        run = heard[i] === 0 ? run + 1 : 0;
+        longest = Math.max(longest, run);
+    }
+    return longest;
+}
+
 // Whether the sound heard holds exactly the synthesiser's music of the world
 // over [from, from + count) of the recording, given the sample clock of its
 // first sample: for the checks that the music changed where it should.
