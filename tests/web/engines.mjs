@@ -190,6 +190,8 @@ function readCanvas() {
     return text.length;
 }
 const canvasPiece = 1 << 18;
+// The most of the page's time one script of the test runs on, in ms.
+const longestRun = 500;
 
 // ---- the drivers ----
 
@@ -241,7 +243,13 @@ function pageOf(driver) {
             return S.fromRgba(Buffer.from(text, 'base64'), S.width, S.height);
         },
         async screenPicture() { return S.decodePng(Buffer.from(await driver.screenshot())); },
-        runFor: ms => driver.evaluate(m => window.zorvClock.runFor(m), ms),
+        // In steps of at most half a second of the page's time: one script
+        // that runs long on a loaded machine is what WebKit's driver at times
+        // fails to bring back. The clock ends where one long run would.
+        async runFor(ms) {
+            for (let left = ms; left > 0; left -= longestRun)
+                await driver.evaluate(m => window.zorvClock.runFor(m), Math.min(left, longestRun));
+        },
         async press(key) { await this.keyDown(key); await this.keyUp(key); },
         problems: () => driver.evaluate(() => window.zorvTestProblems),
     };
