@@ -1,3 +1,6 @@
+// The desktop's runGame, which main() calls: starts SDL, the window and the
+// audio device, runs the loop's passes until the game quits or a stop signal
+// comes, and returns the exit status.
 #include "common/common.hpp"
 #include "render/render.hpp"
 #include "shell/shell.hpp"
