@@ -4,7 +4,7 @@
 
 #include "game/game.hpp"
 #include "render/render.hpp"
-#include "web/web.hpp"
+#include "web/page/page.hpp"
 
 #include <cstdint>
 

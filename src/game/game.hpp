@@ -52,6 +52,36 @@ std::uint32_t catchUp(std::uint32_t next, ClockReading clock);
 // just after the next tick falls due, or 0 when the pass ran late.
 std::uint32_t pacingSleep(std::uint32_t next, ClockReading clock);
 
+// --- An event queue and held keys as SDL 1.2 keeps them, for platforms
+// without SDL's own (the web page, the drivers that stand in for a platform).
+// The held keys change as the events arrive, and the events wait until the
+// input step takes them one at a time, so a tap between two steps still
+// leaves its key press. ---
+
+// A key going down or up; with keyUnknown released, the window's close
+// request.
+struct KeyEvent {
+    bool pressed;
+    int key;
+};
+
+// Queues an event behind the others. A full queue, of SDL 1.2's 128 events,
+// drops it: returns whether it was queued.
+bool queueKeyEvent(KeyEvent event);
+
+// What takeEvent does on such a platform: points keyState at the held keys,
+// takes the oldest queued event and returns its key when it is a key press,
+// or noKeyPress.
+int takeQueuedKeyPress();
+
+// Marks a key (a game key code) held or released; codes out of range are
+// ignored. Whether a key is held.
+void holdKey(int key, bool down);
+bool isKeyHeld(int key);
+
+// Empties the queue and releases every key.
+void clearKeyEvents();
+
 // --- Supplied by the platform layer. ---
 
 // The program: starts the platform, runs the main loop until Esc on the title

@@ -69,8 +69,8 @@ function workerOf(folder) {
 
 // The build step that writes the service worker, run again on a folder.
 function listAgain(folder) {
-    execFileSync('cmake', [`-DSITE=${folder}`, `-DTEMPLATE=${join(S.root, 'src/web/service-worker.js')}`,
-        '-P', join(S.root, 'src/web/service-worker.cmake')]);
+    execFileSync('cmake', [`-DSITE=${folder}`, `-DTEMPLATE=${join(S.root, 'src/web/site/service-worker.js')}`,
+        '-P', join(S.root, 'tools/web/service-worker.cmake')]);
 }
 
 async function reload(page) {

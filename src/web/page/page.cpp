@@ -1,4 +1,4 @@
-#include "web/web.hpp"
+#include "web/page/page.hpp"
 
 #include <cstdint>
 #include <emscripten/html5.h>

@@ -3,7 +3,7 @@ folder under its own name, so that index.html is at the root, in name order,
 with one fixed time and fixed permissions, so that two builds of the same
 sources give the same bytes.
 
-    python3 src/web/zip.py SITE OUT.zip debian/changelog
+    python3 tools/web/zip.py SITE OUT.zip debian/changelog
 
 The time is SOURCE_DATE_EPOCH when it is set, else the date of the
 changelog's newest entry."""

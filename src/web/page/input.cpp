@@ -1,5 +1,5 @@
 #include "common/common.hpp"
-#include "web/web.hpp"
+#include "web/page/page.hpp"
 
 #include <array>
 #include <cstdint>
@@ -99,31 +99,6 @@ int gameKeyOf(int browserKey, int location) {
     return key;
 }
 
-// As SDL 1.2 keeps them: the held keys change as the events arrive, and the
-// events wait in a queue of the same length until the input step takes them
-// one at a time, so a tap between two steps still leaves its key press.
-struct KeyEvent {
-    bool pressed;
-    int key;
-};
-constexpr std::size_t queueLength = 128;
-std::array<KeyEvent, queueLength> queue{};
-std::size_t queueHead = 0;
-std::size_t queued = 0;
-std::array<std::uint8_t, keyCount> held{};
-
-void enqueue(KeyEvent event) {
-    if (queued == queueLength) return;
-    queue[(queueHead + queued) % queueLength] = event;
-    ++queued;
-}
-
-void setHeld(int key, bool down) {
-    if (key >= 0 && key < keyCount) held[static_cast<std::size_t>(key)] = down ? 1 : 0;
-}
-
-bool isHeld(int key) { return key >= 0 && key < keyCount && held[static_cast<std::size_t>(key)]; }
-
 // The page forwards every key that goes down or up. Browser key repeat is
 // dropped, as the desktop turns repeat off; the Esc with which the browser
 // leaves full screen is the browser's alone. Tab, Space, the arrows and the
@@ -151,17 +126,11 @@ EM_JS(void, listenToPageKeys, (), {
 } // namespace
 
 void listenToKeys() {
-    keyState = held.data();
+    clearKeyEvents();
     listenToPageKeys();
 }
 
-int takeEvent() {
-    if (queued == 0) return noKeyPress;
-    const KeyEvent event = queue[queueHead];
-    queueHead = (queueHead + 1) % queueLength;
-    --queued;
-    return event.pressed ? event.key : noKeyPress;
-}
+int takeEvent() { return takeQueuedKeyPress(); }
 
 } // namespace zorv
 
@@ -170,22 +139,22 @@ using namespace zorv;
 void zorvKeyDown(int browserKey, int location) {
     const int key = gameKeyOf(browserKey, location);
     // A key already down is the browser repeating it, which the game ignores.
-    if (isHeld(key)) return;
-    setHeld(key, true);
-    enqueue({true, key});
+    if (isKeyHeld(key)) return;
+    holdKey(key, true);
+    queueKeyEvent({true, key});
 }
 
 void zorvKeyUp(int browserKey, int location) {
     const int key = gameKeyOf(browserKey, location);
-    if (!isHeld(key)) return;
-    setHeld(key, false);
-    enqueue({false, key});
+    if (!isKeyHeld(key)) return;
+    holdKey(key, false);
+    queueKeyEvent({false, key});
 }
 
 void zorvReleaseKeys() {
     for (int key = 0; key < keyCount; ++key) {
-        if (!isHeld(key)) continue;
-        setHeld(key, false);
-        enqueue({false, key});
+        if (!isKeyHeld(key)) continue;
+        holdKey(key, false);
+        queueKeyEvent({false, key});
     }
 }

@@ -1,7 +1,7 @@
 // Packs raw RGBA rows into a PNG file with node's zlib: the web app's
 // launcher icons, drawn by zorv-app-icon at build time.
 //
-//     node src/web/png.mjs SIZE IN.rgba OUT.png
+//     node tools/web/png.mjs SIZE IN.rgba OUT.png
 import { readFileSync, writeFileSync } from 'node:fs';
 import { deflateSync } from 'node:zlib';
 

@@ -1,7 +1,11 @@
-// The browser platform layer: the page's animation frames, its canvas, its
-// keyboard and Web Audio, on emscripten. The game's own loop (game/game.hpp)
-// runs inside it; the minimal floor page in bench/ uses the same presentation
-// and audio path through the declarations below.
+// The browser platform layer, the part that runs on the page's own thread:
+// C++ built into the page's module (phloxen-zorv.wasm), with the page's
+// script beside it in EM_JS blocks. The browser calls it: main() at load,
+// then the animation frames, key and gesture listeners it sets up. The
+// game's own loop (game/game.hpp) runs inside it; the minimal floor page in
+// bench/ uses the same presentation and audio path through the declarations
+// below. The sound itself is made on the audio thread by worklet/, and the
+// files served beside the module are in site/.
 #pragma once
 
 #include "game/game.hpp"

@@ -1,6 +1,6 @@
 #include "common/common.hpp"
 #include "render/render.hpp"
-#include "web/web.hpp"
+#include "web/page/page.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,11 @@
-#include "game/game.hpp"
-
+// The page's runGame, which main() calls once the module has loaded: starts
+// the keys, the sound's first gesture and the game, draws the title at once
+// and hands the loop to the browser's animation frames, then returns.
 #include "common/common.hpp"
+#include "game/game.hpp"
 #include "render/render.hpp"
 #include "sound/sound.hpp"
-#include "web/web.hpp"
+#include "web/page/page.hpp"
 #include "world/world.hpp"
 
 #include <cstdint>
