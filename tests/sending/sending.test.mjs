@@ -32,6 +32,10 @@ const effects = [
     { name: 'rumble', startedBy: [rumble] },
     { name: 'chime', startedBy: [chime] },
 ];
+// The parts of the sound that a message tells of, each with the kinds of
+// change in the game that make it new.
+const parts = [...effects, { name: 'world' }, { name: 'music' },
+    { name: 'noise table', startedBy: [noiseTable] }];
 const noiseEntries = 65536;
 
 // Where the processor's module keeps what the synthesiser reads, found on a
@@ -77,28 +81,57 @@ const switchLatch = 16;
 const worldName = world => world & switchLatch
     ? `${world & ~switchLatch} with the switch key held` : `${world}`;
 
+const notReached = (frame, what) => `frame ${frame}: ${what} did not reach the worklet`;
+
+// Which parts a message tells of.
+function partsIn(change) {
+    const told = new Set();
+    const started = change.effects ?? [];
+    for (let i = 0; i < started.length; i += 3) told.add(effects[started[i]].name);
+    if (change.world !== undefined) told.add('world');
+    if (change.music !== undefined) told.add('music');
+    if (change.noise) told.add('noise table');
+    return told;
+}
+
+// Which parts the game changed in a frame, from what it says it did and
+// from its values before and after.
+function partsChanged(happened, before, after) {
+    const changed = new Set();
+    for (const { name, startedBy } of parts)
+        if (startedBy?.some(kind => happened & (1 << kind))) changed.add(name);
+    if (after.world !== before.world) changed.add('world');
+    if (after.music !== before.music) changed.add('music');
+    return changed;
+}
+
 // What the processor was not told, from the first quantum at which its sound
-// differs: its values against the game's, each named with the frame in which
-// the game last changed it.
-function whatWasLost(game, processor, lastFrame, sample, made, wanted) {
+// differs: each part where its values and the game's differ, named with the
+// frame in which the game last changed it where no message told of it since.
+function whatWasLost(game, processor, frames, sample, made, wanted) {
     const mine = gameSide(game), its = processorSide(processor);
+    const values = (held, game) => ({ same: held === game, held: `${held} where the game holds ${game}` });
+    const differing = effects.map(({ name }, e) => [name, values(its.envelopes[e], mine.envelopes[e])]);
+    differing.push(['world', values(its.world, mine.world)], ['music', values(its.music, mine.music)],
+                   ['noise table', { same: its.noise.every((v, i) => v === mine.noise[i]),
+                                     held: 'another table than the game\'s' }]);
     const lost = [];
-    effects.forEach(({ name, startedBy }, e) => {
-        if (its.envelopes[e] === mine.envelopes[e]) return;
-        const frame = Math.max(...startedBy.map(kind => lastFrame.kinds[kind]));
-        lost.push(its.envelopes[e] < mine.envelopes[e]
-            ? `frame ${frame}: the ${name}'s start did not reach the worklet`
-            : `the worklet's ${name} is at ${its.envelopes[e]}, the game's at ${mine.envelopes[e]}`);
-    });
-    if (its.world !== mine.world)
-        lost.push(`frame ${lastFrame.world}: the shown world, ${worldName(mine.world)}, did not reach the worklet`);
-    if (its.music !== mine.music)
-        lost.push(`frame ${lastFrame.music}: the music's ${mine.music ? 'start' : 'stop'} did not reach the worklet`);
-    if (its.noise.some((v, i) => v !== mine.noise[i]))
-        lost.push(`frame ${lastFrame.kinds[noiseTable]}: the rebuilt noise table did not reach the worklet`);
+    for (const [name, { same, held }] of differing) {
+        if (same) continue;
+        const changed = frames.changed.get(name) ?? 0, told = frames.told.get(name) ?? 0;
+        lost.push(told < changed ? notReached(changed, whatChanged(name, mine))
+                                 : `frame ${told}: the worklet was told of the ${name}, yet holds ${held}`);
+    }
     if (lost.length === 0)
         lost.push(`sample ${sample}: the worklet made ${made}, the synthesiser ${wanted}, from the same values`);
     return lost.join('; ');
+}
+
+function whatChanged(name, game) {
+    if (name === 'world') return `the shown world, ${worldName(game.world)},`;
+    if (name === 'music') return `the music's ${game.music ? 'start' : 'stop'}`;
+    if (name === 'noise table') return 'the rebuilt noise table';
+    return `the ${name}'s start`;
 }
 
 // Plays the recording, each message the page posts passed through alter on
@@ -113,18 +146,19 @@ async function play(alter = change => change) {
     const table = game.HEAP32[at + 2] >> 1;
     const processor = processorFrom({ world: game.HEAP32[at], music: game.HEAP32[at + 1],
                                       noise: game.HEAP16.slice(table, table + noiseEntries) });
-    const lastFrame = { kinds: kinds.map(() => 0), world: 0, music: 0 };
+    // The frame in which the game last changed each part, and in which a
+    // message last told the worklet of it.
+    const frames = { changed: new Map(), told: new Map() };
     const frameMs = game._frameMilliseconds();
     let shown = gameSide(game);
     let clock = 0;
     for (let frame = 1; game._playFrame(); frame++) {
         const now = gameSide(game);
-        if (now.world !== shown.world) lastFrame.world = frame;
-        if (now.music !== shown.music) lastFrame.music = frame;
-        shown = now;
         const happened = game._kindsOfLastFrame();
-        kinds.forEach((_, k) => { if (happened & (1 << k)) lastFrame.kinds[k] = frame; });
+        for (const part of partsChanged(happened, shown, now)) frames.changed.set(part, frame);
+        shown = now;
         let told = posted.splice(0).map(change => alter(change, frame, happened));
+        for (const part of told.flatMap(change => [...partsIn(change)])) frames.told.set(part, frame);
         // Up to the next frame's moment on the sound's own clock.
         const due = Math.floor((frame * frameMs * rate) / 1000);
         for (; clock < due; clock += quantum) {
@@ -134,7 +168,7 @@ async function play(alter = change => change) {
             const wanted = game.HEAP16.subarray(s, s + quantum);
             const wrong = made.findIndex((v, i) => v !== wanted[i]);
             if (wrong >= 0)
-                throw new Error(whatWasLost(game, processor, lastFrame, clock + wrong, made[wrong],
+                throw new Error(whatWasLost(game, processor, frames, clock + wrong, made[wrong],
                                             wanted[wrong]));
         }
     }
@@ -148,26 +182,27 @@ test('the worklet makes the desktop\'s sound from what the page sends while the 
 });
 
 // Each takes one part out of the first message that the game's change of
-// that kind went into, and names what the check must then report.
+// that kind went into (lose), and says what the check must then name as
+// lost (names). A quiet bang that the worklet refuses changes nothing, lost
+// or not.
 const withoutEffect = effect => change => ({
     ...change,
-    effects: change.effects.filter((_, i, all) => all[i - (i % 3)] !== effect),
+    effects: (change.effects ?? []).filter((_, i, all) => all[i - (i % 3)] !== effect),
 });
 const sabotages = [
-    { kind: loudBang, lose: withoutEffect(0), says: f => `frame ${f}: the bang's start did not reach the worklet` },
-    { kind: quietBangTaken, lose: withoutEffect(0), says: f => `frame ${f}: the bang's start did not reach the worklet` },
-    { kind: rumble, lose: withoutEffect(1), says: f => `frame ${f}: the rumble's start did not reach the worklet` },
-    { kind: chime, lose: withoutEffect(2), says: f => `frame ${f}: the chime's start did not reach the worklet` },
-    { kind: noiseTable, lose: ({ noise, ...rest }) => rest,
-      says: f => `frame ${f}: the rebuilt noise table did not reach the worklet` },
+    { kind: loudBang, lose: withoutEffect(0), names: () => 'the bang\'s start' },
+    { kind: quietBangTaken, lose: withoutEffect(0), names: () => 'the bang\'s start' },
+    { kind: rumble, lose: withoutEffect(1), names: () => 'the rumble\'s start' },
+    { kind: chime, lose: withoutEffect(2), names: () => 'the chime\'s start' },
+    { kind: noiseTable, lose: ({ noise, ...rest }) => rest, names: () => 'the rebuilt noise table' },
     { kind: worldSwitch, lose: ({ world, ...rest }) => rest,
-      says: (f, change) => `frame ${f}: the shown world, ${worldName(change.world)}, did not reach the worklet` },
+      names: change => `the shown world, ${worldName(change.world)},` },
     { kind: musicToggle, lose: ({ music, ...rest }) => rest,
-      says: (f, change) => `frame ${f}: the music's ${change.music ? 'start' : 'stop'} did not reach the worklet` },
+      names: change => `the music's ${change.music ? 'start' : 'stop'}` },
 ];
 
 test('a change lost on its way to the worklet fails the check, which names it', async t => {
-    for (const { kind, lose, says } of sabotages) {
+    for (const { kind, lose, names } of sabotages) {
         await t.test(`without ${kinds[kind]}`, async () => {
             let lost = null;
             const failure = await play((change, frame, happened) => {
@@ -175,8 +210,8 @@ test('a change lost on its way to the worklet fails the check, which names it', 
                 lost = { frame, change };
                 return lose(change);
             }).then(() => null, error => error.message);
-            assert.ok(lost, `the recording no longer makes ${kinds[kind]}`);
-            assert.equal(failure, says(lost.frame, lost.change));
+            assert.ok(lost, failure ?? `the recording no longer makes ${kinds[kind]}`);
+            assert.equal(failure, notReached(lost.frame, names(lost.change)));
         });
     }
 });
