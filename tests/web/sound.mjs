@@ -5,15 +5,15 @@
 // late for the recording: the sound server takes the samples as the
 // browser's audio thread hands them over. Not part of the game.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { runInNewContext } from 'node:vm';
+import { processorFrom, quantum, rate } from './processor.mjs';
 import { buildDir, musicOf } from './support.mjs';
 
-export const rate = 44100;
+export { processorFrom, rate };
+
 const sink = 'zorv';
-const quantum = 128;
 
 // ---- the sound card ----
 
@@ -148,36 +148,6 @@ export async function toldOf(page) {
         return { ...c, noise: new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length >> 1) };
     };
     return { start: unpack(told.start), changes: told.changes.map(unpack) };
-}
-
-// ---- the page's own processor, run here ----
-
-const workletSource = readFileSync(join(buildDir, 'site/synth-worklet.js'), 'utf8');
-const synthModule = new WebAssembly.Module(readFileSync(join(buildDir, 'site/synth.wasm')));
-
-// The page's processor script in a scope like the worklet's, with the
-// page's module and starting values: what the browser's audio thread runs.
-export function processorFrom(start) {
-    let Processor = null;
-    runInNewContext(workletSource, {
-        AudioWorkletProcessor: class { constructor() { this.port = {}; } },
-        registerProcessor: (name, processor) => { Processor = processor; },
-        sampleRate: rate,
-        WebAssembly,
-    });
-    const processor = new Processor({ processorOptions: { module: synthModule, rate, start } });
-    const memory = new Uint8Array(processor.synth.memory.buffer);
-    const out = new Float32Array(quantum);
-    return {
-        // The next quantum, after the changes, as 16-bit samples.
-        quantum(changes) {
-            for (const change of changes) processor.port.onmessage({ data: change });
-            processor.process([], [[out]]);
-            return Int16Array.from(out, v => Math.round(v * 32768));
-        },
-        save: () => memory.slice(),
-        restore: saved => memory.set(saved),
-    };
 }
 
 // At most this many changes reach the processor between two quanta; the page

@@ -15,7 +15,6 @@ namespace {
 // longest buffer Web Audio may ask for bounds the buffers here.
 constexpr int bufferSamples = 2048;
 constexpr float fullScale = 32768.0f;
-constexpr int effectCount = 3;
 // How long the fallback waits for a fresh context's output to settle:
 // about a tenth of a second, twice the longest loss seen.
 constexpr int startUpFrames = 4096;
@@ -26,54 +25,6 @@ constexpr int startPatienceMs = 2000;
 AudioFill audioFill = nullptr;
 std::array<std::int16_t, bufferSamples> samples{};
 std::array<float, bufferSamples> floats{};
-
-// What the synthesiser in the worklet has been told of the shown world and
-// the music, and the effect starts and new noise table it has yet to hear:
-// an effect's start and whether it takes only while the effect is silent.
-struct WorkletNews {
-    bool listening = false;
-    std::int32_t world = 0;
-    std::int32_t music = 0;
-    bool noiseTable = false;
-    std::array<std::int32_t, effectCount * 3> effects{};
-    int effectsStarted = 0;
-};
-WorkletNews news;
-
-// What the worklet starts from: the shown world, the music and the table.
-struct WorkletStart {
-    std::int32_t world;
-    std::int32_t music;
-    const std::atomic<std::int16_t>* noiseTable;
-};
-WorkletStart workletStart{};
-
-int effectNumber(const std::atomic<std::int32_t>& envelope) {
-    if (&envelope == &explosionEnvelope) return 0;
-    return &envelope == &rumbleEnvelope ? 1 : 2;
-}
-
-// Within one animation frame a store makes every start before it moot, and
-// a start-if-silent after any start (every start is above zero) does
-// nothing: one start an effect is enough to say it all.
-void noteEffectStart(const std::atomic<std::int32_t>& envelope, std::int32_t start, bool ifSilent) {
-    if (!news.listening) return;
-    const int effect = effectNumber(envelope);
-    std::int32_t* known = nullptr;
-    for (int i = 0; i < news.effectsStarted; ++i)
-        if (news.effects[static_cast<std::size_t>(3 * i)] == effect)
-            known = &news.effects[static_cast<std::size_t>(3 * i)];
-    if (known == nullptr) {
-        known = &news.effects[static_cast<std::size_t>(3 * news.effectsStarted++)];
-        known[0] = effect;
-    } else if (ifSilent) {
-        return;
-    }
-    known[1] = start;
-    known[2] = ifSilent ? 1 : 0;
-}
-
-void noteNoiseTable() { news.noiseTable = news.listening; }
 
 // One mono output at the game's rate. A browser that refuses that rate gets
 // the context's own, and the samples are then stretched to it by repeating
@@ -267,25 +218,6 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames,
     listen(true);
 });
 
-// What changed since the last animation frame, for the worklet. A message
-// posted while the context closes is lost with it.
-EM_JS(void, postToWorklet,
-      (int world, int music, const std::atomic<std::int16_t>* noise, const std::int32_t* effects,
-       int effectCount),
-      {
-          var node = (Module.zorvPage || {}).worklet;
-          if (!node) return;
-          var change = {};
-          if (world >= 0) change.world = world;
-          if (music >= 0) change.music = music;
-          if (noise) change.noise = HEAP16.slice(noise >> 1, (noise >> 1) + 65536);
-          if (effectCount)
-              change.effects = HEAP32.slice(effects >> 2, (effects >> 2) + 3 * effectCount);
-          try {
-              node.port.postMessage(change, change.noise ? [change.noise.buffer] : []);
-          } catch (e) {}
-      });
-
 EM_JS(void, stopPageAudio, (), {
     var page = Module.zorvPage || {};
     var context = page.audio;
@@ -298,28 +230,13 @@ EM_JS(void, stopPageAudio, (), {
 
 void openAudioOnFirstGesture(AudioFill fill) {
     audioFill = fill;
-    soundRelay = {noteEffectStart, noteNoiseTable};
+    relaySoundToWorklet();
     startAudioOnGesture(sampleRate, bufferSamples, startUpFrames, startPatienceMs);
-}
-
-void tellWorkletWhatChanged() {
-    if (!news.listening) return;
-    const std::int32_t world = currentWorld.load(std::memory_order_relaxed);
-    const std::int32_t music = musicOn.load(std::memory_order_relaxed);
-    if (world == news.world && music == news.music && !news.noiseTable && news.effectsStarted == 0)
-        return;
-    postToWorklet(world == news.world ? -1 : world, music == news.music ? -1 : music,
-                  news.noiseTable ? noiseTable.data() : nullptr, news.effects.data(),
-                  news.effectsStarted);
-    news.world = world;
-    news.music = music;
-    news.noiseTable = false;
-    news.effectsStarted = 0;
 }
 
 void closeAudio() {
     stopPageAudio();
-    news.listening = false;
+    stopTellingWorklet();
     audioFill = nullptr;
 }
 
@@ -337,24 +254,4 @@ float* zorvFillAudio(int count) {
     for (int i = 0; i < count; ++i)
         floats[static_cast<std::size_t>(i)] = samples[static_cast<std::size_t>(i)] / fullScale;
     return floats.data();
-}
-
-// From now on the worklet hears of every change; it starts from the values as
-// they stand, with every effect silent.
-void* zorvWorkletStarts() {
-    news = WorkletNews{};
-    news.listening = true;
-    news.world = currentWorld.load(std::memory_order_relaxed);
-    news.music = musicOn.load(std::memory_order_relaxed);
-    workletStart = {news.world, news.music, noiseTable.data()};
-    return &workletStart;
-}
-
-// The page's own synthesiser takes over: its envelopes, which nothing
-// counted down while the worklet played, start silent.
-void zorvWorkletStops() {
-    news.listening = false;
-    explosionEnvelope = 0;
-    rumbleEnvelope = 0;
-    chimeEnvelope = 0;
 }

@@ -55,6 +55,15 @@ using AudioFill = void (*)(void* userData, std::uint8_t* stream, int byteLength)
 // refuses, the page says so on its status line.
 void openAudioOnFirstGesture(AudioFill fill);
 
+// From now on the game's effect starts and new noise tables are noted for
+// the worklet (worklet_news.cpp), as long as one listens. Called once, when
+// the page's audio is set up.
+void relaySoundToWorklet();
+
+// No worklet hears any more: nothing is noted or sent until the next one
+// starts (zorvWorkletStarts).
+void stopTellingWorklet();
+
 // Sends the worklet what changed for the synthesiser since the last call:
 // the shown world, the music, effect starts and a new noise table. Called
 // once an animation frame, after the ticks.
