@@ -13,7 +13,7 @@ import { buildDir, musicOf } from './support.mjs';
 
 export const rate = 44100;
 const sink = 'zorv';
-const quantum = 128;
+export const quantum = 128;
 
 // ---- the sound card ----
 
