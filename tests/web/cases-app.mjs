@@ -185,7 +185,7 @@ export function appCases(session) {
         await H.assertNoProblems(page);
     });
 
-    test('over plain http from another host there is no worker, and the page plays as before with no error', { skip: E.cannot(session.engineName, 'otherHost') }, async t => {
+    test('over plain http from another host there is no worker, and the page plays as before with no error', async t => {
         const server = await served(t, S.buildDir);
         const page = await openAt(t, server.address('/site/', E.otherHost));
         assert.deepEqual(await page.evaluate(() => [isSecureContext, 'serviceWorker' in navigator]), [false, false]);

@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import assert from 'node:assert/strict';
+import { createServer, request as httpRequest } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
 import { readCanvas } from './page-scripts.mjs';
 import * as S from './support.mjs';
@@ -35,14 +36,12 @@ const limits = {
     firefox: {
         installability: 'only Chromium says, through its DevTools protocol, whether it would install the page',
         escToPage: 'Firefox takes Esc in full screen before the page can see it',
-        touch: 'puppeteer\'s touch emulation leaves Firefox\'s pointer fine and hovering',
         fallbackWithoutGaps: 'Firefox\'s ScriptProcessor plays a silent quantum now and then in its first second',
     },
     webkit: {
         installability: 'only Chromium says, through its DevTools protocol, whether it would install the page',
         escToPage: 'WebKit takes Esc in full screen before the page can see it',
         touch: 'WebKitGTK takes its pointer from the X server, and Xvfb has no touch screen',
-        otherHost: 'MiniBrowser has no switch to take another host name for 127.0.0.1',
     },
 };
 export const cannot = (engine, what) => limits[engine][what] ?? false;
@@ -190,22 +189,29 @@ async function chromium(sound) {
 }
 
 // Firefox ESR headless over WebDriver BiDi, playing into the sound server.
+// A touch screen is a second Firefox's, told that its one pointer is a
+// coarse one that cannot hover: puppeteer's touch emulation leaves the
+// pointer as it is.
 async function firefox(sound) {
     const { default: puppeteer } = await import('puppeteer-core');
-    const browser = await puppeteer.launch({
+    const launch = prefs => puppeteer.launch({
         browser: 'firefox',
         executablePath: process.env.ZORV_FIREFOX ?? '/usr/bin/firefox-esr',
         headless: true,
         // A screen as large as WebKit's X server's, for full screen.
         env: { ...sound.env, MOZ_HEADLESS_WIDTH: String(screenSize.width), MOZ_HEADLESS_HEIGHT: String(screenSize.height) },
-        extraPrefsFirefox: { 'media.autoplay.default': 0, 'network.dns.localDomains': otherHost },
+        extraPrefsFirefox: { 'media.autoplay.default': 0, 'network.dns.localDomains': otherHost, ...prefs },
     });
+    const browser = await launch({});
+    let touchBrowser = null;
+    const coarsePointer = { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 };
     const version = await browser.version();
     return {
         name: 'firefox',
         version,
         async open(address, { viewport, touch = false }) {
-            const context = await browser.createBrowserContext();
+            const from = touch ? (touchBrowser ??= await launch(coarsePointer)) : browser;
+            const context = await from.createBrowserContext();
             const page = await context.newPage();
             await page.setViewport({ ...viewport, ...(touch && { hasTouch: true, isMobile: true }) });
             await page.goto(address);
@@ -215,7 +221,10 @@ async function firefox(sound) {
                 close: () => context.close(),
             });
         },
-        close: () => browser.close(),
+        async close() {
+            await touchBrowser?.close();
+            await browser.close();
+        },
     };
 }
 
@@ -239,13 +248,39 @@ async function startX() {
     };
 }
 
+// WebKit has no switch that takes a host name for 127.0.0.1: the other host
+// is reached through a proxy of the test's own, which the browser asks for
+// every address but 127.0.0.1's and localhost's, and which takes the other
+// host's requests to 127.0.0.1 on the same port.
+async function otherHostProxy() {
+    const proxy = createServer((request, response) => {
+        const url = new URL(request.url);
+        if (url.hostname !== otherHost) {
+            response.writeHead(502);
+            response.end();
+            return;
+        }
+        const onward = httpRequest({ host: '127.0.0.1', port: url.port, path: url.pathname + url.search,
+                                     method: request.method, headers: request.headers }, answer => {
+            response.writeHead(answer.statusCode, answer.headers);
+            answer.pipe(response);
+        });
+        onward.on('error', () => { response.writeHead(502); response.end(); });
+        request.pipe(onward);
+    });
+    await new Promise(resolve => proxy.listen(0, '127.0.0.1', resolve));
+    return proxy;
+}
+
 // WebKitGTK's MiniBrowser, started for each page by WebKitWebDriver on the
 // private X server, playing into the sound server.
 async function webkit(sound) {
     const { Builder, Key, Origin } = await import('selenium-webdriver');
     const x = await startX();
     const port = await freePort();
-    const env = { ...sound.env, DISPLAY: x.display };
+    const proxy = await otherHostProxy();
+    const env = { ...sound.env, DISPLAY: x.display,
+                  http_proxy: `http://127.0.0.1:${proxy.address().port}`, no_proxy: '127.0.0.1,localhost' };
     const driver = spawn(process.env.ZORV_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`],
         { env, stdio: ['ignore', 'ignore', 'ignore'] });
     let ended = false;
@@ -327,6 +362,7 @@ async function webkit(sound) {
             if (!ended) driver.kill('SIGTERM');
             await until(() => ended, 'the end of WebKitWebDriver');
             await x.stop();
+            S.stopServer(proxy);
         },
     };
 }

@@ -14,6 +14,7 @@ import { buildDir, musicOf } from './support.mjs';
 export const rate = 44100;
 const sink = 'zorv';
 export const quantum = 128;
+const playerLatencyMs = 250;
 
 // ---- the sound card ----
 
@@ -26,14 +27,19 @@ async function waitFor(done, what, ms = 10000) {
 }
 
 // A private sound server, in a folder of its own so that it meets no other
-// on the machine. env is what a program needs to play into it.
+// on the machine. env is what a program needs to play into it: with a
+// buffer on the sound card ample for a loaded machine, so that a browser's
+// audio thread held up a moment never leaves the card without samples.
+// What the page makes stays the same; only when it is heard moves.
 export async function startSoundServer() {
     const home = mkdtempSync(join(tmpdir(), 'zorv-sound-'));
     const env = { ...process.env, HOME: home, XDG_RUNTIME_DIR: home,
                   PULSE_SERVER: `unix:${home}/pulse/native` };
+    // No rewinds: after an underrun, a rewound stretch would already be in
+    // the monitor, and the gap would show as music skipped forward.
     const server = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
         '--log-target=stderr', '--log-level=error',
-        `--load=module-null-sink sink_name=${sink} rate=${rate} channels=1 format=s16le`,
+        `--load=module-null-sink sink_name=${sink} rate=${rate} channels=1 format=s16le norewinds=1`,
         '--load=module-native-protocol-unix'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
     let log = '';
     server.stderr.on('data', d => { log += d; });
@@ -42,7 +48,8 @@ export async function startSoundServer() {
     await waitFor(() => ended || existsSync(`${home}/pulse/pid`), 'the sound server');
     if (ended) throw new Error(`the sound server did not start: ${log}`);
     return {
-        env,
+        env: { ...env, PULSE_LATENCY_MSEC: String(playerLatencyMs) },
+        recorderEnv: env,
         async stop() {
             if (!ended) {
                 server.kill('SIGTERM');
@@ -58,7 +65,7 @@ export async function startSoundServer() {
 // after listen returns is missed.
 export async function listen(server) {
     const recorder = spawn('parec', [`--device=${sink}.monitor`, '--format=s16le', `--rate=${rate}`,
-        '--channels=1', '--latency-msec=10'], { env: server.env, stdio: ['ignore', 'pipe', 'inherit'] });
+        '--channels=1', '--latency-msec=10'], { env: server.recorderEnv, stdio: ['ignore', 'pipe', 'inherit'] });
     const chunks = [];
     let bytes = 0;
     recorder.stdout.on('data', chunk => { chunks.push(chunk); bytes += chunk.length; });
