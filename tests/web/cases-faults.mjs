@@ -54,7 +54,7 @@ export function faultCases(session) {
         }]] });
         await H.startSound(page);
         await Sound.soundFor(page.recorder, 2 * H.samplesPerSecond);
-        H.assertTitleMusicExact(H.heardOn(page), session.engineName);
+        H.assertTitleMusicExact(H.heardOn(page));
         assert.equal(await page.textContent('#status'), '');
         await H.assertNoProblems(page);
     });
@@ -73,7 +73,7 @@ export function faultCases(session) {
             const page = await openGame(t);
             await H.startSound(page);
             await Sound.soundFor(page.recorder, H.samplesPerSecond);
-            H.assertTitleMusicExact(H.heardOn(page), session.engineName);
+            H.assertTitleMusicExact(H.heardOn(page));
             await H.startInPlay(page);
             const unexpected = (await page.problems()).filter(p => !fault.expected.some(e => e.test(p)));
             assert.deepEqual(unexpected, [], fault.name);

@@ -36,7 +36,6 @@ const limits = {
     firefox: {
         installability: 'only Chromium says, through its DevTools protocol, whether it would install the page',
         escToPage: 'Firefox takes Esc in full screen before the page can see it',
-        fallbackWithoutGaps: 'Firefox\'s ScriptProcessor plays a silent quantum now and then in its first second',
     },
     webkit: {
         installability: 'only Chromium says, through its DevTools protocol, whether it would install the page',

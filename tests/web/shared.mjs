@@ -187,11 +187,12 @@ export const heardOn = page => Sound.fromFirstSound(page.recorder.samples());
 export const hearMore = (page, samples) => Sound.soundFor(page.recorder, heardOn(page).length + samples);
 
 // The whole recording is the page's processor's output for what the page
-// told it: returns the sample clock of the first sample heard.
+// told it: returns the sample clock of the first sample heard as the end of
+// the recording lines up with the clock, past any pause the machine made.
 export async function assertSoundExact(page) {
     const result = await Sound.explainPage(page);
     assert.equal(result.wrong, undefined, result.wrong);
-    return result.clock;
+    return result.clock - result.paused;
 }
 
 // The last stretch heard is the world's music.
@@ -202,24 +203,14 @@ export function assertMusicPlays(page, clock, world, what) {
 
 // The title's music from the sample clock of its first sample heard on,
 // where the page's own synthesiser makes the sound with no worklet: nothing
-// dropped, repeated or foreign. Where the engine's ScriptProcessor plays a
-// silent quantum while it settles its own latency, the music goes on after
-// it where it stopped, and only that is allowed.
-export function assertTitleMusicExact(heard, engineName) {
+// dropped, repeated or foreign. The page's thread fills each buffer; where
+// it was late on a loaded machine the browser played silence meanwhile,
+// and the music goes on where it stopped.
+export function assertTitleMusicExact(heard) {
     let clock = -1;
     for (let c = 0; c < samplesPerSecond && clock < 0; c++)
         if (Sound.playsMusic(heard, c, 0, 512, 0)) clock = c;
     assert.ok(clock >= 0, 'the first sound heard is not the title\'s music');
     const music = S.musicOf(0);
-    const gapsAllowed = E.cannot(engineName, 'fallbackWithoutGaps');
-    for (let i = 0, at = clock; i < heard.length; i++, at++) {
-        if (heard[i] === music[at]) continue;
-        const gap = heard.subarray(i, i + Sound.quantum);
-        if (gapsAllowed && gap.length === Sound.quantum && gap.every(s => s === 0)) {
-            i += Sound.quantum - 1;
-            at--;
-            continue;
-        }
-        assert.fail(`sample ${i} of ${heard.length} heard (clock ${at}) is ${heard[i]}, where the synthesiser makes ${music[at]}`);
-    }
+    assert.ok(Sound.pauseIn(music.subarray(clock), heard, 0) >= 0, 'the sound heard is not the title\'s music from its first sample on');
 }

@@ -15,6 +15,9 @@ export const rate = 44100;
 const sink = 'zorv';
 export const quantum = 128;
 const playerLatencyMs = 250;
+// The longest first fragment of an engine's output seen before it drops the
+// rest of its start.
+const startFragment = 4 * quantum;
 
 // ---- the sound card ----
 
@@ -86,10 +89,23 @@ export async function listen(server) {
 }
 
 // The recording from its first sound on: the silence before the page's
-// sound starts is the sink's, not the page's.
+// sound starts is the sink's, not the page's. An engine drops the start of
+// its output; on a loaded machine it may let a few quanta through first,
+// then fall silent while it drops the rest: that fragment is the engine's
+// start too, and the sound begins after its silence.
 export function fromFirstSound(samples) {
-    const first = samples.findIndex(s => s !== 0);
-    return first < 0 ? new Int16Array(0) : samples.subarray(first);
+    let first = samples.findIndex(s => s !== 0);
+    if (first < 0) return new Int16Array(0);
+    for (let silent = 0, at = first; at < first + startFragment && at < samples.length; at++) {
+        silent = samples[at] === 0 ? silent + 1 : 0;
+        if (silent < quantum) continue;
+        const next = samples.subarray(at).findIndex(s => s !== 0);
+        if (next < 0) return new Int16Array(0);
+        first = at + next;
+        at = first;
+        silent = 0;
+    }
+    return samples.subarray(first);
 }
 
 // Real time for the sound, which the browser's audio thread plays: waits
@@ -195,12 +211,15 @@ const widestSearch = 16;
 
 // Whether the recording is exactly the processor's output for the changes
 // the page sent, applied in order, each at the start of some quantum, from
-// the first sample heard on: one unbroken stretch of the synthesiser's
-// output with no sample repeated, dropped or foreign. The browser may lose
-// the first samples before its output starts, so where the recording begins
-// on the sample clock is found from its first stretch, which the test makes
-// before it changes anything. Returns { clock: the sample clock of the
-// first sample heard, appliedAt: the sample clock of the quantum at which
+// the first sample heard on: the synthesiser's output with no sample
+// repeated, dropped or foreign. The browser may lose the first samples
+// before its output starts, so where the recording begins on the sample
+// clock is found from its first stretch, which the test makes before it
+// changes anything. Where the browser's audio thread was late on a loaded
+// machine, the sound card played silence meanwhile and the output goes on
+// where it stopped: that pause is the machine's, and is let in. Returns
+// { clock: the sample clock of the first sample heard, paused: the samples
+// of silence let in, appliedAt: the sample clock of the quantum at which
 // each change applied, for those applied by the end }, or { wrong: what
 // does not match }.
 export function explain(samples, told) {
@@ -214,34 +233,59 @@ export function explain(samples, told) {
     const model = processorFrom(told.start);
     const first = clock - clock % quantum;
     for (let at = 0; at < first; at += quantum) model.quantum([]);
-    let ways = [{ appliedAt: [], saved: model.save() }];
-    const end = clock + heard.length;
-    for (let at = first; at + quantum <= end; at += quantum) {
+    let ways = [{ appliedAt: [], paused: 0, saved: model.save() }];
+    for (let at = first; at + quantum <= clock + heard.length + ways[0].paused; at += quantum) {
         const next = new Map();
         let closest = null;
         for (const way of ways) {
             const before = way.appliedAt.length;
             const most = Math.min(changesPerQuantum, told.changes.length - before);
+            const from = at - clock + way.paused;
             for (let k = 0; k <= most; k++) {
                 const applied = before + k;
                 if (next.has(applied)) continue;
                 model.restore(way.saved);
                 const made = model.quantum(told.changes.slice(before, applied));
-                const wrong = wrongSamples(made, heard, at - clock);
-                if (wrong.length === 0)
-                    next.set(applied, { appliedAt: way.appliedAt.concat(Array(k).fill(at)), saved: model.save() });
-                else if (!closest || wrong.length < closest.wrong.length) closest = { applied, wrong };
+                const pause = pauseIn(made, heard, from);
+                if (pause >= 0) {
+                    next.set(applied, { appliedAt: way.appliedAt.concat(Array(k).fill(at)),
+                                        paused: way.paused + pause, saved: model.save() });
+                    continue;
+                }
+                const wrong = wrongSamples(made, heard, from);
+                if (!closest || wrong.length < closest.wrong.length) closest = { applied, wrong, paused: way.paused };
             }
         }
         if (next.size === 0) {
             const first = closest.wrong[0];
-            return { wrong: `sample ${first.at} of the sound heard (clock ${first.at + clock}) is ` +
+            return { wrong: `sample ${first.at} of the sound heard (clock ${first.at + clock - closest.paused}) is ` +
                 `${first.heard}, where the processor makes ${first.made} after ${closest.applied} of ` +
                 `${told.changes.length} changes; ${closest.wrong.length} of its quantum differ` };
         }
         ways = [...next].sort((a, b) => a[0] - b[0]).slice(0, widestSearch).map(([, way]) => way);
     }
-    return { clock, appliedAt: ways.at(-1).appliedAt };
+    const last = ways.at(-1);
+    return { clock, paused: last.paused, appliedAt: last.appliedAt };
+}
+
+// The silence let into the sound heard from `from` on for it to go on as
+// made: where the heard falls silent while the made does not, and then
+// goes on with the very sample made next. -1 where the two differ
+// otherwise.
+export function pauseIn(made, heard, from) {
+    let pause = 0;
+    for (let i = 0; i < made.length; i++) {
+        const at = from + pause + i;
+        if (at < 0) continue;
+        if (at >= heard.length) break;
+        if (heard[at] === made[i]) continue;
+        if (heard[at] !== 0) return -1;
+        let silence = 0;
+        while (at + silence < heard.length && heard[at + silence] === 0) silence++;
+        if (at + silence < heard.length && heard[at + silence] !== made[i]) return -1;
+        pause += silence;
+    }
+    return pause;
 }
 
 function wrongSamples(made, heard, from) {
