@@ -187,12 +187,11 @@ export const heardOn = page => Sound.fromFirstSound(page.recorder.samples());
 export const hearMore = (page, samples) => Sound.soundFor(page.recorder, heardOn(page).length + samples);
 
 // The whole recording is the page's processor's output for what the page
-// told it: returns the sample clock of the first sample heard as the end of
-// the recording lines up with the clock, past any pause the machine made.
+// told it: returns the sample clock of the first sample heard.
 export async function assertSoundExact(page) {
     const result = await Sound.explainPage(page);
     assert.equal(result.wrong, undefined, result.wrong);
-    return result.clock - result.paused;
+    return result.clock;
 }
 
 // The last stretch heard is the world's music.

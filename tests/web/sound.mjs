@@ -16,8 +16,9 @@ const sink = 'zorv';
 export const quantum = 128;
 const playerLatencyMs = 250;
 // The longest first fragment of an engine's output seen before it drops the
-// rest of its start.
+// rest of its start, and a silence longer than any in the title's music.
 const startFragment = 4 * quantum;
+const startSilence = 16;
 
 // ---- the sound card ----
 
@@ -98,7 +99,7 @@ export function fromFirstSound(samples) {
     if (first < 0) return new Int16Array(0);
     for (let silent = 0, at = first; at < first + startFragment && at < samples.length; at++) {
         silent = samples[at] === 0 ? silent + 1 : 0;
-        if (silent < quantum) continue;
+        if (silent < startSilence) continue;
         const next = samples.subarray(at).findIndex(s => s !== 0);
         if (next < 0) return new Int16Array(0);
         first = at + next;
@@ -211,15 +212,12 @@ const widestSearch = 16;
 
 // Whether the recording is exactly the processor's output for the changes
 // the page sent, applied in order, each at the start of some quantum, from
-// the first sample heard on: the synthesiser's output with no sample
-// repeated, dropped or foreign. The browser may lose the first samples
-// before its output starts, so where the recording begins on the sample
-// clock is found from its first stretch, which the test makes before it
-// changes anything. Where the browser's audio thread was late on a loaded
-// machine, the sound card played silence meanwhile and the output goes on
-// where it stopped: that pause is the machine's, and is let in. Returns
-// { clock: the sample clock of the first sample heard, paused: the samples
-// of silence let in, appliedAt: the sample clock of the quantum at which
+// the first sample heard on: one unbroken stretch of the synthesiser's
+// output with no sample repeated, dropped or foreign. The browser may lose
+// the first samples before its output starts, so where the recording begins
+// on the sample clock is found from its first stretch, which the test makes
+// before it changes anything. Returns { clock: the sample clock of the
+// first sample heard, appliedAt: the sample clock of the quantum at which
 // each change applied, for those applied by the end }, or { wrong: what
 // does not match }.
 export function explain(samples, told) {
@@ -233,45 +231,41 @@ export function explain(samples, told) {
     const model = processorFrom(told.start);
     const first = clock - clock % quantum;
     for (let at = 0; at < first; at += quantum) model.quantum([]);
-    let ways = [{ appliedAt: [], paused: 0, saved: model.save() }];
-    for (let at = first; at + quantum <= clock + heard.length + ways[0].paused; at += quantum) {
+    let ways = [{ appliedAt: [], saved: model.save() }];
+    const end = clock + heard.length;
+    for (let at = first; at + quantum <= end; at += quantum) {
         const next = new Map();
         let closest = null;
         for (const way of ways) {
             const before = way.appliedAt.length;
             const most = Math.min(changesPerQuantum, told.changes.length - before);
-            const from = at - clock + way.paused;
             for (let k = 0; k <= most; k++) {
                 const applied = before + k;
                 if (next.has(applied)) continue;
                 model.restore(way.saved);
                 const made = model.quantum(told.changes.slice(before, applied));
-                const pause = pauseIn(made, heard, from);
-                if (pause >= 0) {
-                    next.set(applied, { appliedAt: way.appliedAt.concat(Array(k).fill(at)),
-                                        paused: way.paused + pause, saved: model.save() });
-                    continue;
-                }
-                const wrong = wrongSamples(made, heard, from);
-                if (!closest || wrong.length < closest.wrong.length) closest = { applied, wrong, paused: way.paused };
+                const wrong = wrongSamples(made, heard, at - clock);
+                if (wrong.length === 0)
+                    next.set(applied, { appliedAt: way.appliedAt.concat(Array(k).fill(at)), saved: model.save() });
+                else if (!closest || wrong.length < closest.wrong.length) closest = { applied, wrong };
             }
         }
         if (next.size === 0) {
             const first = closest.wrong[0];
-            return { wrong: `sample ${first.at} of the sound heard (clock ${first.at + clock - closest.paused}) is ` +
+            return { wrong: `sample ${first.at} of the sound heard (clock ${first.at + clock}) is ` +
                 `${first.heard}, where the processor makes ${first.made} after ${closest.applied} of ` +
                 `${told.changes.length} changes; ${closest.wrong.length} of its quantum differ` };
         }
         ways = [...next].sort((a, b) => a[0] - b[0]).slice(0, widestSearch).map(([, way]) => way);
     }
-    const last = ways.at(-1);
-    return { clock, paused: last.paused, appliedAt: last.appliedAt };
+    return { clock, appliedAt: ways.at(-1).appliedAt };
 }
 
 // The silence let into the sound heard from `from` on for it to go on as
 // made: where the heard falls silent while the made does not, and then
-// goes on with the very sample made next. -1 where the two differ
-// otherwise.
+// goes on with the very sample made next, as where a page's thread was late
+// with a buffer of its own sound and the browser played silence meanwhile.
+// -1 where the two differ otherwise.
 export function pauseIn(made, heard, from) {
     let pause = 0;
     for (let i = 0; i < made.length; i++) {
