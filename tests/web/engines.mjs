@@ -29,16 +29,17 @@ export const otherHost = 'zorv.example';
 
 // What an engine under its driver cannot be put through, and why: the
 // cases that need it are skipped there, named with the reason.
+const onlyChromiumInstalls = 'only Chromium says, through its DevTools protocol, whether it would install the page';
 const limits = {
     chromium: {
         browserEsc: 'playwright\'s keys reach the page alone, not the browser\'s own Esc that leaves full screen',
     },
     firefox: {
-        installability: 'only Chromium says, through its DevTools protocol, whether it would install the page',
+        installability: onlyChromiumInstalls,
         escToPage: 'Firefox takes Esc in full screen before the page can see it',
     },
     webkit: {
-        installability: 'only Chromium says, through its DevTools protocol, whether it would install the page',
+        installability: onlyChromiumInstalls,
         escToPage: 'WebKit takes Esc in full screen before the page can see it',
         touch: 'WebKitGTK takes its pointer from the X server, and Xvfb has no touch screen',
     },
