@@ -72,7 +72,7 @@ export function faultCases(session) {
             t.after(undo);
             const page = await openGame(t);
             await H.startSound(page);
-            await Sound.soundFor(page.recorder, H.samplesPerSecond);
+            await H.hearMore(page, H.samplesPerSecond / 2);
             H.assertTitleMusicExact(H.heardOn(page));
             await H.startInPlay(page);
             const unexpected = (await page.problems()).filter(p => !fault.expected.some(e => e.test(p)));

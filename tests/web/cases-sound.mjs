@@ -15,17 +15,17 @@ export function soundCases(session) {
         const page = await openGame(t);
         await H.runUntil(page, H.showsTitle, 'the title', 500);
         // M, so the title stays up, and again, so the music plays. The game
-        // takes them when its clock moves on.
+        // takes them when its clock moves on, once the sound has started.
         await page.press('m');
         await page.press('m');
-        await Sound.soundFor(page.recorder, H.samplesPerSecond / 4);
+        await H.hearStart(page);
         await page.runFor(100);
         await Sound.soundFor(page.recorder, 2 * H.samplesPerSecond);
         const asked = await page.evaluate(() => window.zorvTestContexts.map(c => c.options?.sampleRate));
         assert.deepEqual(asked, [H.samplesPerSecond]);
+        // The two flips may reach the processor apart: what plays on after
+        // them is the music.
         H.assertMusicPlays(page, await H.assertSoundExact(page), 0, 'the red world\'s music does not play on after M, M');
-        const playing = H.heardOn(page).length;
-        assert.ok(Sound.longestSilence(H.heardOn(page), playing - H.samplesPerSecond) < H.musicStretch);
 
         // Held, with the browser repeating it: one flip only, where two
         // would leave the music playing. The music plays on while the

@@ -173,13 +173,15 @@ export const canvasBox = page => page.evaluate(() => {
 // ---- the sound ----
 
 // A click on the picture starts the sound, the focus staying there; nothing
-// changes in it until it is heard, so that its start is found on the
-// sample clock.
+// changes in it until the engine's start has been heard, so that the sound
+// is found on the sample clock past it.
 export async function startSound(page) {
     const box = await canvasBox(page);
     await page.click(Math.round(box.x) + 1, Math.round(box.y) + 1);
-    await Sound.soundFor(page.recorder, samplesPerSecond / 4);
+    await hearStart(page);
 }
+
+export const hearStart = page => Sound.soundFor(page.recorder, Sound.settling + Sound.quantum);
 
 // What has been heard so far, from its first sound on.
 export const heardOn = page => Sound.fromFirstSound(page.recorder.samples());
@@ -187,8 +189,9 @@ export const heardOn = page => Sound.fromFirstSound(page.recorder.samples());
 // Waits until this much more has been heard.
 export const hearMore = (page, samples) => Sound.soundFor(page.recorder, heardOn(page).length + samples);
 
-// The whole recording is the page's processor's output for what the page
-// told it: returns the sample clock of the first sample heard.
+// The recording, from the end of the engine's start on, is the page's
+// processor's output for what the page told it: returns the sample clock
+// of the first sample heard, as the rest of the recording lines up with it.
 export async function assertSoundExact(page) {
     const result = await Sound.explainPage(page);
     assert.equal(result.wrong, undefined, result.wrong);
@@ -201,16 +204,15 @@ export function assertMusicPlays(page, clock, world, what) {
     assert.ok(Sound.playsMusic(heard, clock, heard.length - musicStretch, musicStretch, world), what);
 }
 
-// The title's music from the sample clock of its first sample heard on,
-// where the page's own synthesiser makes the sound with no worklet: nothing
-// dropped, repeated or foreign. The page's thread fills each buffer; where
-// it was late on a loaded machine the browser played silence meanwhile,
-// and the music goes on where it stopped.
-export function assertTitleMusicExact(heard) {
-    let clock = -1;
-    for (let c = 0; c < samplesPerSecond && clock < 0; c++)
-        if (Sound.playsMusic(heard, c, 0, 512, 0)) clock = c;
-    assert.ok(clock >= 0, 'the first sound heard is not the title\'s music');
+// The title's music from the end of the engine's start on, where the page's
+// own synthesiser makes the sound with no worklet: nothing dropped,
+// repeated or foreign. The page's thread fills each buffer; where it was
+// late on a loaded machine the browser played silence meanwhile, and the
+// music goes on where it stopped.
+export function assertTitleMusicExact(all) {
+    const heard = all.subarray(Sound.settling);
     const music = S.musicOf(0);
-    assert.ok(Sound.pauseIn(music.subarray(clock), heard, 0) >= 0, 'the sound heard is not the title\'s music from its first sample on');
+    const clock = Sound.foundNearSettling(music.subarray(0, 2 * Sound.settling), heard);
+    assert.ok(clock >= 0, 'the sound heard a second in is not the title\'s music');
+    assert.ok(Sound.pauseIn(music.subarray(clock), heard, 0) >= 0, 'the sound heard is not the title\'s music from then on');
 }

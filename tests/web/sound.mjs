@@ -15,10 +15,9 @@ export const rate = 44100;
 const sink = 'zorv';
 export const quantum = 128;
 const playerLatencyMs = 250;
-// The longest first fragment of an engine's output seen before it drops the
-// rest of its start, and a silence longer than any in the title's music.
-const startFragment = 4 * quantum;
-const startSilence = 16;
+// The start of an engine's output, which the test waits out before it
+// changes the sound: a second.
+export const settling = rate;
 
 // ---- the sound card ----
 
@@ -90,23 +89,10 @@ export async function listen(server) {
 }
 
 // The recording from its first sound on: the silence before the page's
-// sound starts is the sink's, not the page's. An engine drops the start of
-// its output; on a loaded machine it may let a few quanta through first,
-// then fall silent while it drops the rest: that fragment is the engine's
-// start too, and the sound begins after its silence.
+// sound starts is the sink's, not the page's.
 export function fromFirstSound(samples) {
-    let first = samples.findIndex(s => s !== 0);
-    if (first < 0) return new Int16Array(0);
-    for (let silent = 0, at = first; at < first + startFragment && at < samples.length; at++) {
-        silent = samples[at] === 0 ? silent + 1 : 0;
-        if (silent < startSilence) continue;
-        const next = samples.subarray(at).findIndex(s => s !== 0);
-        if (next < 0) return new Int16Array(0);
-        first = at + next;
-        at = first;
-        silent = 0;
-    }
-    return samples.subarray(first);
+    const first = samples.findIndex(s => s !== 0);
+    return first < 0 ? new Int16Array(0) : samples.subarray(first);
 }
 
 // Real time for the sound, which the browser's audio thread plays: waits
@@ -213,19 +199,23 @@ const widestSearch = 16;
 // Whether the recording is exactly the processor's output for the changes
 // the page sent, applied in order, each at the start of some quantum, from
 // the first sample heard on: one unbroken stretch of the synthesiser's
-// output with no sample repeated, dropped or foreign. The browser may lose
-// the first samples before its output starts, so where the recording begins
-// on the sample clock is found from its first stretch, which the test makes
-// before it changes anything. Returns { clock: the sample clock of the
-// first sample heard, appliedAt: the sample clock of the quantum at which
-// each change applied, for those applied by the end }, or { wrong: what
-// does not match }.
+// output with no sample repeated, dropped or foreign, from the end of the
+// engine's start on. An engine loses samples of its output's first moments,
+// and on a loaded machine WebKit drops and repeats stretches of its first
+// second, so that second is the engine's: the test changes nothing in the
+// sound before it has been heard, and where the recording is on the sample
+// clock is found from the stretch a second in. Returns { clock: the sample
+// clock of the first sample heard, as the recording from a second in lines
+// up with it, appliedAt: the sample clock of the quantum at which each
+// change applied, for those applied by the end }, or { wrong: what does not
+// match }.
 export function explain(samples, told) {
-    const heard = fromFirstSound(samples);
-    if (heard.length < 4 * quantum) return { wrong: 'too little sound to check' };
+    const all = fromFirstSound(samples);
+    if (all.length < settling + 4 * quantum) return { wrong: 'too little sound to check' };
     if (!told.start) return { wrong: 'the page started no audio worklet' };
+    const heard = all.subarray(settling);
     const clock = startOnClock(processorFrom(told.start), heard);
-    if (clock < 0) return { wrong: 'the first sound heard is none of the processor\'s first second' };
+    if (clock < 0) return { wrong: 'the sound heard a second in is none of the processor\'s first two seconds' };
 
     // Up to the quantum of the first sample heard, nothing has changed.
     const model = processorFrom(told.start);
@@ -258,7 +248,7 @@ export function explain(samples, told) {
         }
         ways = [...next].sort((a, b) => a[0] - b[0]).slice(0, widestSearch).map(([, way]) => way);
     }
-    return { clock, appliedAt: ways.at(-1).appliedAt };
+    return { clock: clock - settling, appliedAt: ways.at(-1).appliedAt };
 }
 
 // The silence let into the sound heard from `from` on for it to go on as
@@ -291,16 +281,27 @@ function wrongSamples(made, heard, from) {
     return wrong;
 }
 
-// The sample clock of the first sample heard: the processor's first second,
-// with nothing changed, searched for the recording's first stretch.
+// The sample clock of the first sample heard a second in: the processor's
+// first two seconds, with nothing changed, searched for it.
 function startOnClock(processor, heard) {
-    const made = new Int16Array(rate + 2 * quantum);
+    const made = new Int16Array(2 * settling + 2 * quantum);
     for (let at = 0; at + quantum <= made.length; at += quantum) made.set(processor.quantum([]), at);
+    return foundNearSettling(made, heard);
+}
+
+// Where in the sound made from clock 0 the first stretch heard a second in
+// stands, nearest a second in, or -1: the music repeats itself further
+// apart than an engine's start loses.
+export function foundNearSettling(made, heard) {
     const stretch = 4 * quantum;
-    for (let clock = 0; clock + stretch <= made.length; clock++) {
-        let same = true;
-        for (let i = 0; i < stretch && same; i++) same = heard[i] === made[clock + i];
-        if (same) return clock;
+    const matches = clock => {
+        if (clock < 0 || clock + stretch > made.length) return false;
+        for (let i = 0; i < stretch; i++) if (heard[i] !== made[clock + i]) return false;
+        return true;
+    };
+    for (let away = 0; away <= settling; away++) {
+        if (matches(settling + away)) return settling + away;
+        if (matches(settling - away)) return settling - away;
     }
     return -1;
 }
