@@ -23,8 +23,15 @@ export async function serveWithScripts({ folder = S.buildDir, scripts = [] } = {
             response.end(fixed.body ?? '');
             return;
         }
+        // A page that outlives its case may still ask once the game's
+        // server has stopped: the connection then ends, as the server's own
+        // would.
         const got = await fetch(S.addressOf(game, url.pathname),
-            { headers: { 'if-none-match': request.headers['if-none-match'] ?? '' } });
+            { headers: { 'if-none-match': request.headers['if-none-match'] ?? '' } }).catch(() => null);
+        if (!got) {
+            response.destroy();
+            return;
+        }
         const headers = Object.fromEntries(got.headers);
         delete headers['content-length'];
         delete headers['content-encoding'];
