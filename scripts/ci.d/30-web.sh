@@ -3,8 +3,7 @@
 # the page, its code, its favicon, its app manifest and icons and its service
 # worker and nothing else, within the download budget, that the portal's zip
 # builds byte for byte the same twice and holds exactly the site, and runs the
-# browser test: Chromium, and the checks of every engine in Chromium, Firefox
-# ESR and WebKitGTK.
+# browser test: every case in Chromium, Firefox ESR and WebKitGTK.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -51,9 +50,12 @@ if [ "$listed" != "$expected" ]; then
 fi
 echo "web: the zip, $(wc -c <"$zip") bytes, built twice alike, holds the site"
 
-# Each browser file keeps a browser, its sound and the test busy on about
-# three cores: side by side only as far as the machine has them, so that no
-# file's sound starves for the others'.
-files=$(( $(nproc) / 3 ))
+# Each browser file (an engine's cases of one concern) keeps a browser, its
+# sound server and the test on about half a core, much of it waiting on the
+# driver: ten side by side keep four or five cores busy on a machine of 15.
+# Two files for every three cores, so that no browser's audio thread starves:
+# WebKit's sound drops what its audio thread is late with, which began here
+# with fifteen at once beside a loaded machine's other work.
+files=$(( $(nproc) * 2 / 3 ))
 [ "$files" -ge 1 ] || files=1
 node --test --test-concurrency="$files" tests/web/

@@ -1,15 +1,18 @@
 // The browser engines the page is checked in, each behind the same small
 // driver: Debian's Chromium (playwright-core), Firefox ESR over WebDriver
 // BiDi (puppeteer-core) and WebKitGTK's MiniBrowser through its WebDriver
-// (selenium-webdriver) on a private X server. None of the drivers gives
-// every engine init scripts and a clock the test moves, so the test's own
-// server puts both into the page it serves: the page's scripts run after
-// them and know nothing of them. Not part of the game.
+// (selenium-webdriver) on a private X server. Playwright's and puppeteer's
+// pages share their shape, and one adapter makes the test's page of
+// either; WebKit's driver has its own. Not part of the game.
 import { execFile, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { promisify } from 'node:util';
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
+import { createServer, request as httpRequest } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
+import { readCanvas } from './page-scripts.mjs';
 import * as S from './support.mjs';
 
 export const allEngines = ['chromium', 'firefox', 'webkit'];
@@ -20,175 +23,31 @@ export function wanted(engine) {
     return list.includes(engine);
 }
 
-// ---- the page's clock, the test's ----
+// The host name that every engine takes for 127.0.0.1 without making it
+// a secure context, as a player's plain http server elsewhere would be.
+export const otherHost = 'zorv.example';
 
-// The test's first init script: Date, performance.now, timers and animation
-// frames on a clock that stands still until the test runs it. Animation
-// frames come at 60 Hz of that clock, a display faster than the game's 30
-// frames a second. The page's errors are kept for the test as well.
-function testClock(start) {
-    const realNow = performance.now.bind(performance);
-    const RealDate = Date;
-    const realPost = (() => {
-        const channel = new MessageChannel();
-        const waiting = [];
-        channel.port1.onmessage = () => waiting.shift()();
-        return () => new Promise(resolve => { waiting.push(resolve); channel.port2.postMessage(0); });
-    })();
-    const frameLength = 1000 / 60;
-    let now = 0;
-    let nextFrame = frameLength;
-    let nextId = 1;
-    const timers = new Map();
-    let frames = new Map();
+// What an engine under its driver cannot be put through, and why: the
+// cases that need it are skipped there, named with the reason.
+const onlyChromiumInstalls = 'only Chromium says, through its DevTools protocol, whether it would install the page';
+const limits = {
+    chromium: {
+        browserEsc: 'playwright\'s keys reach the page alone, not the browser\'s own Esc that leaves full screen',
+    },
+    firefox: {
+        installability: onlyChromiumInstalls,
+        escToPage: 'Firefox takes Esc in full screen before the page can see it',
+    },
+    webkit: {
+        installability: onlyChromiumInstalls,
+        escToPage: 'WebKit takes Esc in full screen before the page can see it',
+        touch: 'WebKitGTK takes its pointer from the X server, and Xvfb has no touch screen',
+    },
+};
+export const cannot = (engine, what) => limits[engine][what] ?? false;
 
-    window.zorvTestRealNow = realNow;
-    // Every key and button event that reached the page, so that the test
-    // knows the browser has dispatched what the driver sent.
-    window.zorvTestInputs = 0;
-    for (const kind of ['keydown', 'keyup', 'mousedown', 'mouseup'])
-        window.addEventListener(kind, () => { window.zorvTestInputs++; }, true);
-    // Repeats of a held key, kept so that the test sees, once their
-    // dispatch is over, which the page left to the browser's own action.
-    window.zorvTestRepeats = 0;
-    const repeats = [];
-    window.zorvTestRepeatsLetThrough = () => repeats.filter(e => !e.defaultPrevented).length;
-    window.addEventListener('keydown', e => {
-        if (!e.repeat) return;
-        window.zorvTestRepeats++;
-        repeats.push(e);
-    }, true);
-    window.zorvTestProblems = [];
-    window.addEventListener('error', e => window.zorvTestProblems.push(`page error: ${e.message}`));
-    window.addEventListener('unhandledrejection', e =>
-        window.zorvTestProblems.push(`unhandled rejection: ${e.reason}`));
-    const consoleError = console.error.bind(console);
-    console.error = (...args) => {
-        window.zorvTestProblems.push(`console: ${args.join(' ')}`);
-        consoleError(...args);
-    };
-
-    performance.now = () => now;
-    class PageDate extends RealDate {
-        constructor(...args) { super(...(args.length ? args : [start + now])); }
-        static now() { return start + Math.floor(now); }
-    }
-    window.Date = PageDate;
-    window.setTimeout = (callback, ms = 0, ...args) => {
-        const id = nextId++;
-        timers.set(id, { at: now + Math.max(0, Number(ms) || 0), callback, args, every: 0 });
-        return id;
-    };
-    window.setInterval = (callback, ms = 0, ...args) => {
-        const id = window.setTimeout(callback, ms, ...args);
-        timers.get(id).every = Math.max(1, Number(ms) || 0);
-        return id;
-    };
-    window.clearTimeout = window.clearInterval = id => { timers.delete(id); };
-    window.requestAnimationFrame = callback => {
-        const id = nextId++;
-        frames.set(id, callback);
-        return id;
-    };
-    window.cancelAnimationFrame = id => { frames.delete(id); };
-
-    function nextTimer() {
-        let first = null;
-        for (const [id, timer] of timers)
-            if (!first || timer.at < first[1].at) first = [id, timer];
-        return first;
-    }
-    // Runs the clock on by ms, firing each timer and animation frame at its
-    // moment, with the page's own tasks and promises let through between.
-    async function runFor(ms) {
-        const end = now + ms;
-        for (;;) {
-            const timer = nextTimer();
-            const at = Math.min(timer ? timer[1].at : Infinity, nextFrame);
-            if (at > end) break;
-            now = Math.max(now, at);
-            if (timer && timer[1].at <= nextFrame) {
-                const [id, t] = timer;
-                if (t.every) t.at += t.every; else timers.delete(id);
-                t.callback(...t.args);
-            } else {
-                nextFrame += frameLength;
-                const due = frames;
-                frames = new Map();
-                for (const callback of due.values()) callback(now);
-            }
-            await realPost();
-        }
-        now = end;
-        await realPost();
-    }
-    window.zorvClock = { runFor, now: () => now };
-}
-
-// ---- the test's server ----
-
-// The page with the test's scripts at the top of its head; everything else
-// straight from the game's own server. /site/?init=N picks the scripts.
-export async function serveWithScripts() {
-    const game = await S.serve();
-    const scripts = new Map();
-    let next = 1;
-    const server = createServer(async (request, response) => {
-        const url = new URL(request.url, 'http://x');
-        const inner = `${S.addressOf(game, url.pathname)}`;
-        const got = await fetch(inner, { headers: { 'if-none-match': request.headers['if-none-match'] ?? '' } });
-        const headers = Object.fromEntries(got.headers);
-        delete headers['content-length'];
-        delete headers['content-encoding'];
-        let body = Buffer.from(await got.arrayBuffer());
-        const init = scripts.get(url.searchParams.get('init'));
-        if (init && got.status === 200 && /text\/html/.test(headers['content-type'] ?? '')) {
-            const tags = init.map(s => `<script>${s}</script>`).join('\n');
-            body = Buffer.from(body.toString('utf8').replace('<head>', `<head>\n${tags}`));
-            delete headers.etag;
-        }
-        response.writeHead(got.status, headers);
-        response.end(body);
-    });
-    await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-    return {
-        // The address of the page with these scripts (functions, or source
-        // text), each called with its argument.
-        pageWith(list) {
-            const key = String(next++);
-            scripts.set(key, list.map(([f, arg]) => `(${f})(${JSON.stringify(arg ?? null)});`));
-            return `http://127.0.0.1:${server.address().port}/site/?init=${key}`;
-        },
-        close() {
-            S.stopServer(server);
-            S.stopServer(game);
-        },
-    };
-}
-
-export const clockScript = start => [testClock, start];
-
-// ---- in the page ----
-
-// The canvas as base64 RGBA, with an encoder of its own where the engine
-// lacks Uint8Array's, kept in the page; returns its length. The test takes
-// it in pieces, which every driver carries (a whole picture at once can
-// fail to come back from WebKit's).
-function readCanvas() {
-    const canvas = document.getElementById('canvas');
-    const data = new Uint8Array(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.buffer);
-    let text = '';
-    if (data.toBase64) {
-        text = data.toBase64();
-    } else {
-        let bytes = '';
-        for (let i = 0; i < data.length; i += 0x8000)
-            bytes += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-        text = btoa(bytes);
-    }
-    window.zorvTestCanvas = text;
-    return text.length;
-}
+// The screen of the engines that have one of their own.
+const screenSize = { width: 2560, height: 1600 };
 const canvasPiece = 1 << 18;
 // The most of the page's time one script of the test runs on, in ms.
 const longestRun = 500;
@@ -205,9 +64,7 @@ async function freePort() {
     return port;
 }
 
-async function until(read, what, ms = 15000) {
-    return S.until(read, what, ms);
-}
+const until = (read, what, ms = 15000) => S.until(read, what, ms);
 
 // A page, whatever the engine: what the cases use of it. WebKit's driver
 // answers before the page has the event, so every key and click waits,
@@ -235,6 +92,12 @@ function pageOf(driver) {
         click: dispatched(driver.click),
         evaluate: (f, arg) => driver.evaluate(f, arg),
         textContent: selector => driver.evaluate(s => document.querySelector(s).textContent, selector),
+        title: () => driver.evaluate(() => document.title),
+        // Whether the element takes room on the page and is not hidden.
+        visible: selector => driver.evaluate(s => {
+            const element = document.querySelector(s);
+            return element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+        }, selector),
         async canvasPicture() {
             const length = await driver.evaluate(readCanvas);
             let text = '';
@@ -250,73 +113,124 @@ function pageOf(driver) {
             for (let left = ms; left > 0; left -= longestRun)
                 await driver.evaluate(m => window.zorvClock.runFor(m), Math.min(left, longestRun));
         },
+        // The clock on by ms at once, as in a hidden tab. After the script
+        // that asks for it: WebKit's driver times its scripts on the page's
+        // own timers, which the jump fires.
+        async jump(ms) {
+            await driver.evaluate(m => {
+                window.zorvTestJumped = false;
+                window.zorvTestRealTimeout(() => window.zorvClock.jump(m).then(() => { window.zorvTestJumped = true; }));
+            }, ms);
+            await until(() => driver.evaluate(() => window.zorvTestJumped), 'the clock\'s jump', 5000);
+        },
         async press(key) { await this.keyDown(key); await this.keyUp(key); },
+        // A key for the browser itself, which the page may never see.
+        async pressForBrowser(key) { await driver.keyDown(key); await driver.keyUp(key); },
         problems: () => driver.evaluate(() => window.zorvTestProblems),
     };
 }
 
-// Chromium, headless, as the rest of the browser test drives it.
-async function chromium(sound) {
-    const browser = await S.launch(sound);
+// A page of playwright or puppeteer: the two share what the test uses of
+// a page. The rest is the engine's: its viewport, going offline, closing.
+function driverPage(page, { setViewport, setOffline, close }) {
     const keyName = { Space: ' ' };
+    return pageOf({
+        evaluate: (f, arg) => page.evaluate(f, arg),
+        keyDown: key => page.keyboard.down(keyName[key] ?? key),
+        keyUp: key => page.keyboard.up(keyName[key] ?? key),
+        click: (x, y) => page.mouse.click(x, y),
+        screenshot: () => page.screenshot(),
+        reload: () => page.reload(),
+        setViewport,
+        setOffline,
+        close,
+    });
+}
+
+// Chromium, headless, playing into the sound server.
+async function chromium(sound) {
+    const args = [`--host-resolver-rules=MAP ${otherHost} 127.0.0.1`];
+    const browser = await S.launch(sound, args);
     return {
         name: 'chromium',
         version: browser.version(),
-        async open(address, viewport) {
-            const context = await browser.newContext({ viewport });
+        // A touch screen: a mobile context, with no mouse to hover.
+        async open(address, { viewport, touch = false }) {
+            const context = await browser.newContext({ viewport, ...(touch && { hasTouch: true, isMobile: true }) });
             const page = await context.newPage();
             await page.goto(address);
-            return pageOf({
-                evaluate: (f, arg) => page.evaluate(f, arg),
-                keyDown: key => page.keyboard.down(keyName[key] ?? key),
-                keyUp: key => page.keyboard.up(keyName[key] ?? key),
-                click: (x, y) => page.mouse.click(x, y),
-                screenshot: () => page.screenshot(),
+            return driverPage(page, {
                 setViewport: size => page.setViewportSize(size),
+                setOffline: offline => context.setOffline(offline),
                 close: () => context.close(),
             });
+        },
+        // What Chromium's own check finds against installing the page as an
+        // app, and its manifest's address and errors. In a profile of its
+        // own: a private window is never installable.
+        async installability(address) {
+            const profile = mkdtempSync(join(tmpdir(), 'zorv-profile-'));
+            const context = await S.launchPersistent(profile, args);
+            try {
+                const page = await context.newPage();
+                await page.goto(address);
+                await page.evaluate(() => navigator.serviceWorker.ready);
+                const cdp = await context.newCDPSession(page);
+                const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+                const { url, errors } = await cdp.send('Page.getAppManifest');
+                return { errors: installabilityErrors, manifest: url, manifestErrors: errors };
+            } finally {
+                await context.close();
+                rmSync(profile, { recursive: true, force: true });
+            }
         },
         close: () => browser.close(),
     };
 }
 
 // Firefox ESR headless over WebDriver BiDi, playing into the sound server.
+// A touch screen is a second Firefox's, told that its one pointer is a
+// coarse one that cannot hover: puppeteer's touch emulation leaves the
+// pointer as it is.
 async function firefox(sound) {
     const { default: puppeteer } = await import('puppeteer-core');
-    const browser = await puppeteer.launch({
+    const launch = prefs => puppeteer.launch({
         browser: 'firefox',
         executablePath: process.env.ZORV_FIREFOX ?? '/usr/bin/firefox-esr',
         headless: true,
-        env: sound.env,
-        extraPrefsFirefox: { 'media.autoplay.default': 0 },
+        // A screen as large as WebKit's X server's, for full screen.
+        env: { ...sound.env, MOZ_HEADLESS_WIDTH: String(screenSize.width), MOZ_HEADLESS_HEIGHT: String(screenSize.height) },
+        extraPrefsFirefox: { 'media.autoplay.default': 0, 'network.dns.localDomains': otherHost, ...prefs },
     });
+    const browser = await launch({});
+    let touchBrowser = null;
+    const coarsePointer = { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 };
     const version = await browser.version();
-    const keyName = { Space: ' ' };
     return {
         name: 'firefox',
         version,
-        async open(address, viewport) {
-            const context = await browser.createBrowserContext();
+        async open(address, { viewport, touch = false }) {
+            const from = touch ? (touchBrowser ??= await launch(coarsePointer)) : browser;
+            const context = await from.createBrowserContext();
             const page = await context.newPage();
-            await page.setViewport(viewport);
+            await page.setViewport({ ...viewport, ...(touch && { hasTouch: true, isMobile: true }) });
             await page.goto(address);
-            return pageOf({
-                evaluate: (f, arg) => page.evaluate(f, arg),
-                keyDown: key => page.keyboard.down(keyName[key] ?? key),
-                keyUp: key => page.keyboard.up(keyName[key] ?? key),
-                click: (x, y) => page.mouse.click(x, y),
-                screenshot: () => page.screenshot(),
+            return driverPage(page, {
                 setViewport: size => page.setViewport(size),
+                setOffline: offline => page.setOfflineMode(offline),
                 close: () => context.close(),
             });
         },
-        close: () => browser.close(),
+        async close() {
+            await touchBrowser?.close();
+            await browser.close();
+        },
     };
 }
 
 // A private X server for the engine that needs a screen.
 async function startX() {
-    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2560x1600x24', '-nolisten', 'tcp', '-noreset'],
+    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screenSize.width}x${screenSize.height}x24`, '-nolisten', 'tcp', '-noreset'],
         { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
     let display = '';
     x.stdio[3].on('data', d => { display += d; });
@@ -334,13 +248,39 @@ async function startX() {
     };
 }
 
+// WebKit has no switch that takes a host name for 127.0.0.1: the other host
+// is reached through a proxy of the test's own, which the browser asks for
+// every address but 127.0.0.1's and localhost's, and which takes the other
+// host's requests to 127.0.0.1 on the same port.
+async function otherHostProxy() {
+    const proxy = createServer((request, response) => {
+        const url = new URL(request.url);
+        if (url.hostname !== otherHost) {
+            response.writeHead(502);
+            response.end();
+            return;
+        }
+        const onward = httpRequest({ host: '127.0.0.1', port: url.port, path: url.pathname + url.search,
+                                     method: request.method, headers: request.headers }, answer => {
+            response.writeHead(answer.statusCode, answer.headers);
+            answer.pipe(response);
+        });
+        onward.on('error', () => { response.writeHead(502); response.end(); });
+        request.pipe(onward);
+    });
+    await new Promise(resolve => proxy.listen(0, '127.0.0.1', resolve));
+    return proxy;
+}
+
 // WebKitGTK's MiniBrowser, started for each page by WebKitWebDriver on the
 // private X server, playing into the sound server.
 async function webkit(sound) {
     const { Builder, Key, Origin } = await import('selenium-webdriver');
     const x = await startX();
     const port = await freePort();
-    const env = { ...sound.env, DISPLAY: x.display };
+    const proxy = await otherHostProxy();
+    const env = { ...sound.env, DISPLAY: x.display,
+                  http_proxy: `http://127.0.0.1:${proxy.address().port}`, no_proxy: '127.0.0.1,localhost' };
     const driver = spawn(process.env.ZORV_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`],
         { env, stdio: ['ignore', 'ignore', 'ignore'] });
     let ended = false;
@@ -369,7 +309,7 @@ async function webkit(sound) {
     return {
         name: 'webkit',
         version,
-        async open(address, viewport) {
+        async open(address, { viewport }) {
             const web = await session();
             await setViewport(web, viewport);
             await web.get(address);
@@ -395,13 +335,13 @@ async function webkit(sound) {
                     const before = await evaluate(() => window.zorvTestRepeats);
                     const windows = await shownWindows();
                     assert.equal(windows.length, 1, 'the X server shows other windows than this page\'s');
-                    await xdotool('windowfocus', '--sync', windows[0], 'keydown', xKey[key]);
+                    await xdotool('windowfocus', '--sync', windows[0], 'keydown', xKey[key] ?? key);
                     await until(async () => await evaluate(() => window.zorvTestRepeats) >= before + times,
                         'the browser\'s repeats of a held key', 5000);
                 },
                 async releaseHeld(key) {
                     const before = await evaluate(() => window.zorvTestInputs);
-                    await xdotool('keyup', xKey[key]);
+                    await xdotool('keyup', xKey[key] ?? key);
                     await until(async () => await evaluate(() => window.zorvTestInputs) > before, 'the key\'s release', 5000);
                 },
                 evaluate,
@@ -409,6 +349,7 @@ async function webkit(sound) {
                 keyUp: key => actions().keyUp(keyOf(key)).perform(),
                 click: (x0, y0) => actions().move({ x: x0, y: y0, origin: Origin.VIEWPORT }).press().release().perform(),
                 screenshot: async () => Buffer.from(await web.takeScreenshot(), 'base64'),
+                reload: () => web.navigate().refresh(),
                 setViewport: size => setViewport(web, size),
                 // The next page's window is then the only one on the X server.
                 async close() {
@@ -421,6 +362,7 @@ async function webkit(sound) {
             if (!ended) driver.kill('SIGTERM');
             await until(() => ended, 'the end of WebKitWebDriver');
             await x.stop();
+            S.stopServer(proxy);
         },
     };
 }

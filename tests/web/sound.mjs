@@ -11,9 +11,13 @@ import { join } from 'node:path';
 import { processorFrom, quantum, rate } from './processor.mjs';
 import { buildDir, musicOf } from './support.mjs';
 
-export { processorFrom, rate };
+export { processorFrom, quantum, rate };
 
 const sink = 'zorv';
+const playerLatencyMs = 250;
+// The start of an engine's output, which the test waits out before it
+// changes the sound: a second.
+export const settling = rate;
 
 // ---- the sound card ----
 
@@ -26,14 +30,19 @@ async function waitFor(done, what, ms = 10000) {
 }
 
 // A private sound server, in a folder of its own so that it meets no other
-// on the machine. env is what a program needs to play into it.
+// on the machine. env is what a program needs to play into it: with a
+// buffer on the sound card ample for a loaded machine, so that a browser's
+// audio thread held up a moment never leaves the card without samples.
+// What the page makes stays the same; only when it is heard moves.
 export async function startSoundServer() {
     const home = mkdtempSync(join(tmpdir(), 'zorv-sound-'));
     const env = { ...process.env, HOME: home, XDG_RUNTIME_DIR: home,
                   PULSE_SERVER: `unix:${home}/pulse/native` };
+    // No rewinds: after an underrun, a rewound stretch would already be in
+    // the monitor, and the gap would show as music skipped forward.
     const server = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
         '--log-target=stderr', '--log-level=error',
-        `--load=module-null-sink sink_name=${sink} rate=${rate} channels=1 format=s16le`,
+        `--load=module-null-sink sink_name=${sink} rate=${rate} channels=1 format=s16le norewinds=1`,
         '--load=module-native-protocol-unix'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
     let log = '';
     server.stderr.on('data', d => { log += d; });
@@ -42,7 +51,8 @@ export async function startSoundServer() {
     await waitFor(() => ended || existsSync(`${home}/pulse/pid`), 'the sound server');
     if (ended) throw new Error(`the sound server did not start: ${log}`);
     return {
-        env,
+        env: { ...env, PULSE_LATENCY_MSEC: String(playerLatencyMs) },
+        recorderEnv: env,
         async stop() {
             if (!ended) {
                 server.kill('SIGTERM');
@@ -58,7 +68,7 @@ export async function startSoundServer() {
 // after listen returns is missed.
 export async function listen(server) {
     const recorder = spawn('parec', [`--device=${sink}.monitor`, '--format=s16le', `--rate=${rate}`,
-        '--channels=1', '--latency-msec=10'], { env: server.env, stdio: ['ignore', 'pipe', 'inherit'] });
+        '--channels=1', '--latency-msec=10'], { env: server.recorderEnv, stdio: ['ignore', 'pipe', 'inherit'] });
     const chunks = [];
     let bytes = 0;
     recorder.stdout.on('data', chunk => { chunks.push(chunk); bytes += chunk.length; });
@@ -159,19 +169,23 @@ const widestSearch = 16;
 // Whether the recording is exactly the processor's output for the changes
 // the page sent, applied in order, each at the start of some quantum, from
 // the first sample heard on: one unbroken stretch of the synthesiser's
-// output with no sample repeated, dropped or foreign. The browser may lose
-// the first samples before its output starts, so where the recording begins
-// on the sample clock is found from its first stretch, which the test makes
-// before it changes anything. Returns { clock: the sample clock of the
-// first sample heard, appliedAt: the sample clock of the quantum at which
-// each change applied, for those applied by the end }, or { wrong: what
-// does not match }.
+// output with no sample repeated, dropped or foreign, from the end of the
+// engine's start on. An engine loses samples of its output's first moments,
+// and on a loaded machine WebKit drops and repeats stretches of its first
+// second, so that second is the engine's: the test changes nothing in the
+// sound before it has been heard, and where the recording is on the sample
+// clock is found from the stretch a second in. Returns { clock: the sample
+// clock of the first sample heard, as the recording from a second in lines
+// up with it, appliedAt: the sample clock of the quantum at which each
+// change applied, for those applied by the end }, or { wrong: what does not
+// match }.
 export function explain(samples, told) {
-    const heard = fromFirstSound(samples);
-    if (heard.length < 4 * quantum) return { wrong: 'too little sound to check' };
+    const all = fromFirstSound(samples);
+    if (all.length < settling + 4 * quantum) return { wrong: 'too little sound to check' };
     if (!told.start) return { wrong: 'the page started no audio worklet' };
+    const heard = all.subarray(settling);
     const clock = startOnClock(processorFrom(told.start), heard);
-    if (clock < 0) return { wrong: 'the first sound heard is none of the processor\'s first second' };
+    if (clock < 0) return { wrong: 'the sound heard a second in is none of the processor\'s first two seconds' };
 
     // Up to the quantum of the first sample heard, nothing has changed.
     const model = processorFrom(told.start);
@@ -204,7 +218,28 @@ export function explain(samples, told) {
         }
         ways = [...next].sort((a, b) => a[0] - b[0]).slice(0, widestSearch).map(([, way]) => way);
     }
-    return { clock, appliedAt: ways.at(-1).appliedAt };
+    return { clock: clock - settling, appliedAt: ways.at(-1).appliedAt };
+}
+
+// The silence let into the sound heard from `from` on for it to go on as
+// made: where the heard falls silent while the made does not, and then
+// goes on with the very sample made next, as where a page's thread was late
+// with a buffer of its own sound and the browser played silence meanwhile.
+// -1 where the two differ otherwise.
+export function pauseIn(made, heard, from) {
+    let pause = 0;
+    for (let i = 0; i < made.length; i++) {
+        const at = from + pause + i;
+        if (at < 0) continue;
+        if (at >= heard.length) break;
+        if (heard[at] === made[i]) continue;
+        if (heard[at] !== 0) return -1;
+        let silence = 0;
+        while (at + silence < heard.length && heard[at + silence] === 0) silence++;
+        if (at + silence < heard.length && heard[at + silence] !== made[i]) return -1;
+        pause += silence;
+    }
+    return pause;
 }
 
 function wrongSamples(made, heard, from) {
@@ -216,16 +251,27 @@ function wrongSamples(made, heard, from) {
     return wrong;
 }
 
-// The sample clock of the first sample heard: the processor's first second,
-// with nothing changed, searched for the recording's first stretch.
+// The sample clock of the first sample heard a second in: the processor's
+// first two seconds, with nothing changed, searched for it.
 function startOnClock(processor, heard) {
-    const made = new Int16Array(rate + 2 * quantum);
+    const made = new Int16Array(2 * settling + 2 * quantum);
     for (let at = 0; at + quantum <= made.length; at += quantum) made.set(processor.quantum([]), at);
+    return foundNearSettling(made, heard);
+}
+
+// Where in the sound made from clock 0 the first stretch heard a second in
+// stands, nearest a second in, or -1: the music repeats itself further
+// apart than an engine's start loses.
+export function foundNearSettling(made, heard) {
     const stretch = 4 * quantum;
-    for (let clock = 0; clock + stretch <= made.length; clock++) {
-        let same = true;
-        for (let i = 0; i < stretch && same; i++) same = heard[i] === made[clock + i];
-        if (same) return clock;
+    const matches = clock => {
+        if (clock < 0 || clock + stretch > made.length) return false;
+        for (let i = 0; i < stretch; i++) if (heard[i] !== made[clock + i]) return false;
+        return true;
+    };
+    for (let away = 0; away <= settling; away++) {
+        if (matches(settling + away)) return settling + away;
+        if (matches(settling - away)) return settling - away;
     }
     return -1;
 }

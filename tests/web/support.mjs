@@ -1,6 +1,6 @@
 // The browser test's tools: a static server for the web build, Debian's
-// Chromium driven headless, the page's pixels and its Web Audio output, and
-// the game's own expectations from reference/ (made by zorv-web-reference).
+// Chromium launched headless, the page's pixels, and the game's own
+// expectations from reference/ (made by zorv-web-reference).
 // Not part of the game.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -27,13 +27,21 @@ export function addressOf(server, path = '/site/') {
     return `http://127.0.0.1:${server.address().port}${path}`;
 }
 
+const chromiumPath = process.env.ZORV_CHROMIUM ?? '/usr/bin/chromium';
+
 // Playing into the sound server whose environment is given, where there is
 // one: the browser is then not muted.
-export function launch(sound = null) {
+export function launch(sound = null, args = []) {
     return chromium.launch({
-        executablePath: process.env.ZORV_CHROMIUM ?? '/usr/bin/chromium',
+        executablePath: chromiumPath,
+        args,
         ...(sound && { env: sound.env, ignoreDefaultArgs: ['--mute-audio'] }),
     });
+}
+
+// Chromium with a profile of its own in the folder, as a player's is.
+export function launchPersistent(folder, args = []) {
+    return chromium.launchPersistentContext(folder, { executablePath: chromiumPath, args });
 }
 
 // ---- what the game expects, from its own code ----
@@ -64,21 +72,6 @@ export function fromRgba(rgba, w, h, channels = 4) {
         pixels[i] = (rgba[p] << 16 | rgba[p + 1] << 8 | rgba[p + 2]) >>> 0;
     }
     return { width: w, height: h, pixels };
-}
-
-// What the canvas holds, read back from the page.
-export async function canvasPicture(page) {
-    const base64 = await page.evaluate(() => {
-        const canvas = document.getElementById('canvas');
-        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-        return new Uint8Array(data.buffer).toBase64();
-    });
-    return fromRgba(Buffer.from(base64, 'base64'), width, height);
-}
-
-// A screenshot of the whole viewport, as the player sees it.
-export async function screenPicture(page) {
-    return decodePng(await page.screenshot());
 }
 
 // Enough of PNG for the browser's screenshots: 8-bit RGB or RGBA, not
@@ -193,50 +186,7 @@ export function viewShift(before, after, across) {
     return best;
 }
 
-// ---- the page as an installed app ----
-
-// Runs the page's clock a tick at a time until the canvas passes the check;
-// returns the last picture.
-export async function runUntil(page, check, what, ms = 3000) {
-    let picture;
-    for (let waited = 0; waited <= ms; waited += 33) {
-        picture = await canvasPicture(page);
-        if (check(picture)) return picture;
-        await page.clock.runFor(33);
-    }
-    throw new Error(`${what}: not on the canvas after ${ms} ms of the page's time`);
-}
-
-// The page's start: a fixed moment, so the game's seed and its worlds repeat.
-export const startOfPlay = new Date('2026-03-01T12:00:00Z');
-
-// A page of the game in the context under the test's clock, with the test's
-// init scripts, keeping its page and console errors and every response it
-// gets (with whether the service worker gave it). The clock stands still
-// until the test moves it, across reloads too.
-export async function openIn(context, address, init = []) {
-    const page = await context.newPage();
-    page.problems = [];
-    page.responses = [];
-    page.on('response', r => page.responses.push({ url: r.url(), worker: r.fromServiceWorker() }));
-    // A reload cuts short what the page still loads on its own after its
-    // load event, such as the favicon: that is the test's doing.
-    page.on('requestfailed', r => {
-        if (r.failure()?.errorText !== 'net::ERR_ABORTED') page.problems.push(`failed: ${r.url()}`);
-    });
-    page.on('pageerror', e => page.problems.push(`page error: ${e.message}`));
-    page.on('console', m => { if (m.type() === 'error') page.problems.push(`console: ${m.text()}`); });
-    for (const script of init) await page.addInitScript(script);
-    await page.clock.install({ time: startOfPlay });
-    await page.clock.pauseAt(new Date(startOfPlay.getTime() + 1000));
-    await page.goto(address);
-    await gameStarted(page);
-    return page;
-}
-
-export async function gameStarted(page) {
-    await until(() => page.evaluate(() => window.Module?.calledRun === true), 'the game\'s start');
-}
+// ---- waiting ----
 
 // Real time, for what the browser does on its own (a service worker's
 // install, a layout): how long it takes is not the behaviour checked.
@@ -248,12 +198,6 @@ export async function until(read, what, ms = 10000) {
         if (Date.now() > deadline) throw new Error(`${what}: not within ${ms} ms`);
         await new Promise(resolve => setTimeout(resolve, 20));
     }
-}
-
-// The site's cache names, once the page's service worker controls it.
-export async function controlledBy(page) {
-    await until(() => page.evaluate(() => !!navigator.serviceWorker?.controller), 'the service worker\'s control');
-    return page.evaluate(() => caches.keys());
 }
 
 // Every path the server was asked for, in order, from now on.

@@ -1,4 +1,0 @@
-// The page's checks in Firefox ESR.
-import { runCases } from './cases.mjs';
-
-runCases('firefox');
