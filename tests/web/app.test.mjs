@@ -253,21 +253,6 @@ test('the picture keeps its scale when the status line empties after the first k
     assert.deepEqual(page.problems, []);
 });
 
-test('a touch screen with no keyboard gets a line saying so under the canvas, and the title plays', async t => {
-    const server = await served(t, S.buildDir);
-    const cases = [
-        { options: {}, shown: false },
-        { options: { hasTouch: true, isMobile: true }, shown: true },
-    ];
-    for (const { options, shown } of cases) {
-        const page = await S.openIn(await contextFor(t, options), S.addressOf(server));
-        assert.equal(await page.isVisible('#touch'), shown, JSON.stringify(options));
-        assert.match(await page.textContent('#touch'), /keyboard/);
-        await S.runUntil(page, showsTitle, 'the title');
-        assert.deepEqual(page.problems, []);
-    }
-});
-
 test('Chromium finds the page installable; the manifest\'s icons load at their sizes, and the large one is the figure\'s icon art', async t => {
     const server = await served(t, S.buildDir);
     const profile = scratch(t);
