@@ -12,20 +12,20 @@ import * as Sound from './sound.mjs';
 const titleLayer = S.layer('title');
 const hudLayer = S.layer('hud');
 const greenName = S.layer('green-world');
-const redEarth = 0xcc9966;
-const greenEarth = 0x66cc66;
-const plentyOfEarth = 5000;
-const samplesPerSecond = 44100;
-const musicStretch = 4096;
+export const redEarth = 0xcc9966;
+export const greenEarth = 0x66cc66;
+export const plentyOfEarth = 5000;
+export const samplesPerSecond = 44100;
+export const musicStretch = 4096;
 const startOfPlay = Date.parse('2026-03-01T12:00:00Z');
-const tickLength = 33;
+export const tickLength = 33;
 
-const showsTitle = p => S.pixelsDifferentFrom(p, titleLayer) === 0;
-const showsHud = p => S.pixelsDifferentFrom(p, hudLayer) === 0;
-const showsStatic = p => S.pixelsDifferentFrom(p, greenName) === 0 && S.pixelsNotStatic(p, greenName) === 0;
+export const showsTitle = p => S.pixelsDifferentFrom(p, titleLayer) === 0;
+export const showsHud = p => S.pixelsDifferentFrom(p, hudLayer) === 0;
+export const showsStatic = p => S.pixelsDifferentFrom(p, greenName) === 0 && S.pixelsNotStatic(p, greenName) === 0;
 // The static of any switch: the name on it is the next world's.
-const showsAnyStatic = p => S.pixelsNotStatic(p, greenName) < p.pixels.length / 4;
-const earthOf = (p, colour) => S.countColour(p, colour, S.hudHeight);
+export const showsAnyStatic = p => S.pixelsNotStatic(p, greenName) < p.pixels.length / 4;
+export const earthOf = (p, colour) => S.countColour(p, colour, S.hudHeight);
 
 // The test's init script: keeps every AudioContext the page makes, with
 // the options it asked for, and every frame put on the canvas, on the
@@ -54,46 +54,87 @@ function watchPage() {
     };
 }
 
+// The engine, the game's server and the sound server that a group of
+// cases shares: started before its first case and stopped after its last.
+export function engineSession(engineName) {
+    const session = {};
+    before(async () => {
+        session.server = await E.serveWithScripts();
+        session.soundServer = await Sound.startSoundServer();
+        session.engine = await E.launchEngine(engineName, session.soundServer);
+        console.log(`# ${engineName} ${session.engine.version}`);
+    });
+    after(async () => {
+        await session.engine?.close();
+        await session.soundServer?.stop();
+        session.server?.close();
+    });
+    return session;
+}
+
+// A fresh page of the game under the test's clock, recorded at the sound
+// server while it is open; device asks the engine for a screen of another
+// pixel ratio, or a touch screen.
+export async function openGameIn(session, t, { viewport = { width: 1000, height: 640 }, init = [], device = {} } = {}) {
+    const { server, soundServer, engine } = session;
+    const recorder = await Sound.listen(soundServer);
+    const address = server.pageWith([E.clockScript(startOfPlay), [Sound.watchSound], [watchPage], ...init]);
+    const page = await engine.open(address, viewport, device);
+    page.recorder = recorder;
+    // Closed at the end of the test, or earlier by the test itself.
+    const close = page.close;
+    let closed = false;
+    page.close = async () => {
+        if (closed) return;
+        closed = true;
+        await close();
+        await recorder.stop();
+    };
+    t.after(() => page.close());
+    await S.until(() => page.evaluate(() => window.Module?.calledRun === true), 'the game\'s start');
+    return page;
+}
+
+export async function assertNoProblems(page) {
+    assert.deepEqual(await page.problems(), []);
+}
+
+export async function runUntil(page, check, what, ms = 3000) {
+    let picture;
+    for (let waited = 0; waited <= ms; waited += tickLength) {
+        picture = await page.canvasPicture();
+        if (check(picture)) return picture;
+        await page.runFor(tickLength);
+    }
+    assert.fail(`${what}: not on the canvas after ${ms} ms of the page's time`);
+}
+
+// The view once the camera has come to rest: the same in pictures taken a
+// few ticks apart, several times over.
+export async function settledView(page) {
+    let previous = await page.canvasPicture();
+    let stillLooks = 0;
+    for (let looks = 0; looks < 60 && stillLooks < 3; looks++) {
+        await page.runFor(200);
+        const picture = await page.canvasPicture();
+        const across = S.viewShift(previous, picture, true);
+        const down = S.viewShift(previous, picture, false);
+        const still = showsHud(picture) && across.offset === 0 && down.offset === 0 &&
+            Math.min(across.agreement, down.agreement) >= 0.85;
+        stillLooks = still ? stillLooks + 1 : 0;
+        previous = picture;
+    }
+    assert.equal(stillLooks, 3, 'the view does not come to rest');
+    return previous;
+}
+
+export const heardOn = page => Sound.fromFirstSound(page.recorder.samples());
+
 export function runCases(engineName) {
     const run = E.wanted(engineName);
     describe(engineName, { skip: !run && `not in ZORV_ENGINES` }, () => {
-        let server;
-        let soundServer;
-        let engine;
-
-        before(async () => {
-            server = await E.serveWithScripts();
-            soundServer = await Sound.startSoundServer();
-            engine = await E.launchEngine(engineName, soundServer);
-            console.log(`# ${engineName} ${engine.version}`);
-        });
-
-        after(async () => {
-            await engine?.close();
-            await soundServer?.stop();
-            server?.close();
-        });
-
-        // A fresh page of the game under the test's clock, recorded at the
-        // sound server while it is open.
-        async function openGame(t, { viewport = { width: 1000, height: 640 }, init = [] } = {}) {
-            const recorder = await Sound.listen(soundServer);
-            const address = server.pageWith([E.clockScript(startOfPlay), [Sound.watchSound], [watchPage], ...init]);
-            const page = await engine.open(address, viewport);
-            page.recorder = recorder;
-            // Closed at the end of the test, or earlier by the test itself.
-            const close = page.close;
-            let closed = false;
-            page.close = async () => {
-                if (closed) return;
-                closed = true;
-                await close();
-                await recorder.stop();
-            };
-            t.after(() => page.close());
-            await S.until(() => page.evaluate(() => window.Module?.calledRun === true), 'the game\'s start');
-            return page;
-        }
+        const session = engineSession(engineName);
+        const openGame = (t, options) => openGameIn(session, t, options);
 
         // A status line keeps to one line in a window 640 pixels wide.
         async function assertOneLine(page) {
@@ -103,20 +144,6 @@ export function runCases(engineName) {
                 return Math.round(status.getBoundingClientRect().height / height);
             });
             assert.equal(lines, 1, `"${await page.textContent('#status')}" takes ${lines} lines`);
-        }
-
-        async function assertNoProblems(page) {
-            assert.deepEqual(await page.problems(), []);
-        }
-
-        async function runUntil(page, check, what, ms = 3000) {
-            let picture;
-            for (let waited = 0; waited <= ms; waited += tickLength) {
-                picture = await page.canvasPicture();
-                if (check(picture)) return picture;
-                await page.runFor(tickLength);
-            }
-            assert.fail(`${what}: not on the canvas after ${ms} ms of the page's time`);
         }
 
         async function startInPlay(page) {
@@ -132,29 +159,10 @@ export function runCases(engineName) {
             await Sound.soundFor(page.recorder, samplesPerSecond / 4);
         }
 
-        const heardOn = page => Sound.fromFirstSound(page.recorder.samples());
-
         async function assertSoundExact(page) {
             const result = await Sound.explainPage(page);
             assert.equal(result.wrong, undefined, result.wrong);
             return result.clock;
-        }
-
-        async function settledView(page) {
-            let previous = await page.canvasPicture();
-            let stillLooks = 0;
-            for (let looks = 0; looks < 60 && stillLooks < 3; looks++) {
-                await page.runFor(200);
-                const picture = await page.canvasPicture();
-                const across = S.viewShift(previous, picture, true);
-                const down = S.viewShift(previous, picture, false);
-                const still = showsHud(picture) && across.offset === 0 && down.offset === 0 &&
-                    Math.min(across.agreement, down.agreement) >= 0.85;
-                stillLooks = still ? stillLooks + 1 : 0;
-                previous = picture;
-            }
-            assert.equal(stillLooks, 3, 'the view does not come to rest');
-            return previous;
         }
 
         test('the title pixel for pixel; a key starts a game under the HUD in the red world, one frame a tick on a 60 Hz display', async t => {

@@ -255,6 +255,62 @@ function pageOf(driver) {
     };
 }
 
+// Fingers on the page: each call gives the touch points down now (an id,
+// and x and y in the viewport's CSS pixels); what changed since the last
+// call is what the fingers did: lifted, moved or put down, in that order.
+function fingerChanges(before, now) {
+    const has = (list, p) => list.some(q => q.id === p.id);
+    return {
+        lifted: before.filter(p => !has(now, p)),
+        moved: now.filter(p => before.some(q => q.id === p.id && (q.x !== p.x || q.y !== p.y))),
+        put: now.filter(p => !has(before, p)),
+    };
+}
+
+// The DevTools protocol's touch events: a start or move names every point
+// still down, an end the points that lift (or none, for all).
+function touchesOverCdp(context, page) {
+    let session = null;
+    let down = [];
+    const send = async (type, touchPoints) => {
+        session ??= await context.newCDPSession(page);
+        await session.send('Input.dispatchTouchEvent', { type, touchPoints });
+    };
+    return {
+        async touch(points) {
+            const { lifted, moved, put } = fingerChanges(down, points);
+            const staying = points.filter(p => !put.includes(p));
+            if (lifted.length > 0) await send('touchEnd', staying.length === 0 ? [] : lifted);
+            if (moved.length > 0) await send('touchMove', staying);
+            if (put.length > 0) await send('touchStart', points);
+            down = points;
+        },
+        async touchCancel() {
+            await send('touchCancel', []);
+            down = [];
+        },
+    };
+}
+
+// Puppeteer's touchscreen over WebDriver BiDi: a touch pointer of its own
+// for each finger. WebDriver has no cancel.
+function touchesOverBidi(page) {
+    const fingers = new Map();
+    let down = [];
+    return {
+        async touch(points) {
+            const { lifted, moved, put } = fingerChanges(down, points);
+            for (const p of lifted) {
+                await fingers.get(p.id).end();
+                fingers.delete(p.id);
+            }
+            for (const p of moved) await fingers.get(p.id).move(p.x, p.y);
+            for (const p of put) fingers.set(p.id, await page.touchscreen.touchStart(p.x, p.y));
+            down = points;
+        },
+    };
+}
+
 // Chromium, headless, as the rest of the browser test drives it.
 async function chromium(sound) {
     const browser = await S.launch(sound);
@@ -262,11 +318,13 @@ async function chromium(sound) {
     return {
         name: 'chromium',
         version: browser.version(),
-        async open(address, viewport) {
-            const context = await browser.newContext({ viewport });
+        emulates: { pixelRatio: true, touchScreen: true },
+        async open(address, viewport, device = {}) {
+            const context = await browser.newContext({ viewport, ...device });
             const page = await context.newPage();
             await page.goto(address);
             return pageOf({
+                ...touchesOverCdp(context, page),
                 evaluate: (f, arg) => page.evaluate(f, arg),
                 keyDown: key => page.keyboard.down(keyName[key] ?? key),
                 keyUp: key => page.keyboard.up(keyName[key] ?? key),
@@ -295,18 +353,22 @@ async function firefox(sound) {
     return {
         name: 'firefox',
         version,
-        async open(address, viewport) {
+        // Its pixel ratio, but not a touch screen: the page's touch controls
+        // show after the first touch there, as on a laptop with one.
+        emulates: { pixelRatio: true, touchScreen: false },
+        async open(address, viewport, device = {}) {
             const context = await browser.createBrowserContext();
             const page = await context.newPage();
-            await page.setViewport(viewport);
+            await page.setViewport({ ...viewport, deviceScaleFactor: device.deviceScaleFactor ?? 1 });
             await page.goto(address);
             return pageOf({
+                ...touchesOverBidi(page),
                 evaluate: (f, arg) => page.evaluate(f, arg),
                 keyDown: key => page.keyboard.down(keyName[key] ?? key),
                 keyUp: key => page.keyboard.up(keyName[key] ?? key),
                 click: (x, y) => page.mouse.click(x, y),
                 screenshot: () => page.screenshot(),
-                setViewport: size => page.setViewport(size),
+                setViewport: size => page.setViewport({ ...size, deviceScaleFactor: device.deviceScaleFactor ?? 1 }),
                 close: () => context.close(),
             });
         },
@@ -369,6 +431,10 @@ async function webkit(sound) {
     return {
         name: 'webkit',
         version,
+        emulates: { pixelRatio: false, touchScreen: false },
+        // Its driver takes touch pointer actions, but the page gets them as
+        // a mouse's (pointerType "mouse", mousedown, no touch events).
+        noTouch: 'WebKitWebDriver delivers touch pointer actions as mouse events',
         async open(address, viewport) {
             const web = await session();
             await setViewport(web, viewport);
