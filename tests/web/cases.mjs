@@ -109,25 +109,6 @@ export async function runUntil(page, check, what, ms = 3000) {
     assert.fail(`${what}: not on the canvas after ${ms} ms of the page's time`);
 }
 
-// The view once the camera has come to rest: the same in pictures taken a
-// few ticks apart, several times over.
-export async function settledView(page) {
-    let previous = await page.canvasPicture();
-    let stillLooks = 0;
-    for (let looks = 0; looks < 60 && stillLooks < 3; looks++) {
-        await page.runFor(200);
-        const picture = await page.canvasPicture();
-        const across = S.viewShift(previous, picture, true);
-        const down = S.viewShift(previous, picture, false);
-        const still = showsHud(picture) && across.offset === 0 && down.offset === 0 &&
-            Math.min(across.agreement, down.agreement) >= 0.85;
-        stillLooks = still ? stillLooks + 1 : 0;
-        previous = picture;
-    }
-    assert.equal(stillLooks, 3, 'the view does not come to rest');
-    return previous;
-}
-
 export const heardOn = page => Sound.fromFirstSound(page.recorder.samples());
 
 export function runCases(engineName) {
@@ -163,6 +144,23 @@ export function runCases(engineName) {
             const result = await Sound.explainPage(page);
             assert.equal(result.wrong, undefined, result.wrong);
             return result.clock;
+        }
+
+        async function settledView(page) {
+            let previous = await page.canvasPicture();
+            let stillLooks = 0;
+            for (let looks = 0; looks < 60 && stillLooks < 3; looks++) {
+                await page.runFor(200);
+                const picture = await page.canvasPicture();
+                const across = S.viewShift(previous, picture, true);
+                const down = S.viewShift(previous, picture, false);
+                const still = showsHud(picture) && across.offset === 0 && down.offset === 0 &&
+                    Math.min(across.agreement, down.agreement) >= 0.85;
+                stillLooks = still ? stillLooks + 1 : 0;
+                previous = picture;
+            }
+            assert.equal(stillLooks, 3, 'the view does not come to rest');
+            return previous;
         }
 
         test('the title pixel for pixel; a key starts a game under the HUD in the red world, one frame a tick on a 60 Hz display', async t => {
