@@ -99,6 +99,33 @@ int gameKeyOf(int browserKey, int location) {
     return key;
 }
 
+// A key is held while the keyboard or any finger on a touch control holds
+// it, and let go of when the last of them lets go: a finger lifting from
+// Right while the keyboard's Right is still down does not stop the figure.
+std::array<std::uint8_t, keyCount> fingersOn{};
+std::array<bool, keyCount> keyboardOn{};
+
+std::size_t slotOf(int key) { return static_cast<std::size_t>(key); }
+
+void pressKey(int key) {
+    // A key already down is the browser repeating it, or a second holder,
+    // which the game ignores.
+    if (isKeyHeld(key)) return;
+    holdKey(key, true);
+    queueKeyEvent({true, key});
+}
+
+void letGoOfKey(int key) {
+    if (!isKeyHeld(key)) return;
+    holdKey(key, false);
+    queueKeyEvent({false, key});
+}
+
+void liftFingersFrom(int key) {
+    fingersOn[slotOf(key)] = 0;
+    if (!keyboardOn[slotOf(key)]) letGoOfKey(key);
+}
+
 // The page forwards every key that goes down or up. Browser key repeat is
 // dropped, as the desktop turns repeat off; the Esc with which the browser
 // leaves full screen is the browser's alone. Tab, Space, the arrows and the
@@ -131,35 +158,6 @@ void listenToKeys() {
 }
 
 int takeEvent() { return takeQueuedKeyPress(); }
-
-namespace {
-// A key is held while the keyboard or any finger on a touch control holds
-// it, and let go of when the last of them lets go: a finger lifting from
-// Right while the keyboard's Right is still down does not stop the figure.
-std::array<std::uint8_t, keyCount> fingersOn{};
-std::array<bool, keyCount> keyboardOn{};
-
-std::size_t slotOf(int key) { return static_cast<std::size_t>(key); }
-
-void pressKey(int key) {
-    // A key already down is the browser repeating it, or a second holder,
-    // which the game ignores.
-    if (isKeyHeld(key)) return;
-    holdKey(key, true);
-    queueKeyEvent({true, key});
-}
-
-void letGoOfKey(int key) {
-    if (!isKeyHeld(key)) return;
-    holdKey(key, false);
-    queueKeyEvent({false, key});
-}
-
-void liftFingersFrom(int key) {
-    fingersOn[slotOf(key)] = 0;
-    if (!keyboardOn[slotOf(key)]) letGoOfKey(key);
-}
-} // namespace
 
 } // namespace zorv
 
