@@ -57,7 +57,8 @@ function watchPage() {
             const port = this.port;
             const post = port.postMessage.bind(port);
             port.postMessage = (change, transfer) => {
-                bench.sentAt.push({ at: context.currentTime, chime: (change.effects ?? []).some((v, i) => i % 3 === 0 && v === 2) });
+                bench.sentAt.push({ at: context.currentTime, now: performance.now(), music: change.music,
+                                    chime: (change.effects ?? []).some((v, i) => i % 3 === 0 && v === 2) });
                 post(change, transfer);
             };
         }
@@ -125,8 +126,11 @@ const total = spent => Object.values(spent).reduce((a, b) => a + b, 0);
 
 // ---- one page, played ----
 
-async function openPage(browser, address, init = []) {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 640 } });
+// A phone held upright, where the page shows its touch controls.
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+async function openPage(browser, address, init = [], device = {}) {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 640 }, ...device });
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', e => problems.push(e.message));
@@ -138,29 +142,54 @@ async function openPage(browser, address, init = []) {
     return page;
 }
 
+// The player's hands: a key pressed to start, and keys held, on the
+// keyboard or by a finger on the page's touch control for the key (real
+// touch events, through the DevTools protocol).
+function keyboardOf(page) {
+    return { start: () => page.keyboard.press('a'), down: key => page.keyboard.down(key), up: key => page.keyboard.up(key) };
+}
+const controlFor = { ArrowRight: 39, ArrowDown: 40, ArrowLeft: 37, ArrowUp: 38, m: 77 };
+async function fingersOf(page) {
+    const session = await page.context().newCDPSession(page);
+    const touch = points => session.send('Input.dispatchTouchEvent',
+        { type: points.length > 0 ? 'touchStart' : 'touchEnd', touchPoints: points });
+    const centreOf = selector => page.evaluate(s => {
+        const r = document.querySelector(s).getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, selector);
+    const hold = async selector => touch([{ id: 1, ...await centreOf(selector) }]);
+    return {
+        hold,
+        async start() { await hold('#canvas'); await touch([]); },
+        down: key => hold(`[data-key="${controlFor[key]}"]`),
+        up: () => touch([]),
+    };
+}
+
 // Starts a game (and the sound) and walks the figure about.
-async function play(page, ms) {
-    await page.keyboard.press('a');
+async function play(hands, ms) {
+    await hands.start();
     const keys = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'];
     const end = Date.now() + ms;
     for (let i = 0; Date.now() < end; i++) {
         const key = keys[i % keys.length];
-        await page.keyboard.down(key);
-        await page.waitForTimeout(Math.min(1000, Math.max(0, end - Date.now())));
-        await page.keyboard.up(key);
+        await hands.down(key);
+        await new Promise(resolve => setTimeout(resolve, Math.min(1000, Math.max(0, end - Date.now()))));
+        await hands.up(key);
     }
 }
 
-async function measurePlay(address) {
+async function measurePlay(address, device = {}, handsOf = keyboardOf) {
     const browser = await launch(soundServer);
-    const page = await openPage(browser, address);
-    await page.keyboard.press('a');
+    const page = await openPage(browser, address, [], device);
+    const hands = await handsOf(page);
+    await hands.start();
     await page.waitForTimeout(2000);
     const [framesBefore, drawsBefore] = await page.evaluate(() =>
         [window.zorvBench.frames.length, window.zorvBench.draws.length]);
     const cpuBefore = browserCpuTicks();
     const started = Date.now();
-    await play(page, seconds * 1000);
+    await play(hands, seconds * 1000);
     const elapsed = Date.now() - started;
     const cpu = ticksSince(cpuBefore, browserCpuTicks());
     const frames = (await page.evaluate(() => window.zorvBench.frames)).slice(framesBefore);
@@ -245,6 +274,10 @@ async function firstFrames(open) {
     note(`ms from navigation to the first frame on the canvas: ${online.map(v => round(v, 0)).join(', ')}`);
     report('first frame (median of 7)', round(median(online), 0), ' ms', 150, (v, l) => v <= l);
     report('first frame (slowest of 7)', round(Math.max(...online), 0), ' ms', 150, (v, l) => v <= l);
+    const onPhone = await firstFrames(() => openPage(browser, gameAddress, [], phone));
+    note(`on a phone held upright (ratio 3, touch): ${onPhone.map(v => round(v, 0)).join(', ')}`);
+    report('first frame on a phone (median of 7)', round(median(onPhone), 0), ' ms', 150, (v, l) => v <= l);
+    report('first frame on a phone (slowest of 7)', round(Math.max(...onPhone), 0), ' ms', 150, (v, l) => v <= l);
 
     // One visit for the service worker to store the site, then pages of the
     // same browser with no network at all.
@@ -280,6 +313,17 @@ for (const [name, list] of Object.entries(runs)) {
 const cpuOf = list => list.reduce((a, r) => a + r.cpuSeconds, 0);
 report('CPU, game / minimal page', round(cpuOf(runs.game) / cpuOf(runs.minimal)), 'x', 1.10, (v, l) => v <= l);
 
+console.log(`${seconds} s of play by touch on a phone, game and minimal page alternating`);
+const touchRuns = { game: [], minimal: [] };
+for (let round_ = 0; round_ < 3; round_++) {
+    touchRuns.minimal.push(await measurePlay(minimalAddress, phone, fingersOf));
+    touchRuns.game.push(await measurePlay(gameAddress, phone, fingersOf));
+}
+for (const [name, list] of Object.entries(touchRuns))
+    note(`${name}: CPU ${list.map(r => round(r.cpuSeconds)).join(', ')} s over ${seconds} s`);
+report('CPU on the touch page, game / minimal page', round(cpuOf(touchRuns.game) / cpuOf(touchRuns.minimal)), 'x',
+    1.10, (v, l) => v <= l);
+
 // Seconds from a run's first frame to its last, the ticks run in between and
 // the ticks that fell due in that time.
 function paceOf(frames) {
@@ -311,6 +355,47 @@ for (const run of runs.game) {
     report('page and console errors', problems.length, '', 0, (v, l) => v <= l);
 }
 
+console.log('a touch to the game');
+{
+    // M tapped on the title: its key goes into the game's queue from the
+    // touch's own event, so the first frame after it that runs a tick
+    // acts on it and sends the music's change to the worklet. Frames that
+    // run ticks are those that draw ("zorv-frame").
+    const browser = await launch(soundServer);
+    const page = await openPage(browser, gameAddress, [], phone);
+    const fingers = await fingersOf(page);
+    await page.evaluate(() => {
+        window.zorvBench.touches = [];
+        window.addEventListener('pointerdown', () => window.zorvBench.touches.push(performance.now()), true);
+    });
+    // A touch on the lines, which hold no key, starts the sound.
+    await fingers.hold('#lines');
+    await fingers.up();
+    await page.waitForFunction(() => window.zorvBench.sentAt !== undefined);
+    await page.waitForTimeout(1000);
+    const taps = 20;
+    for (let i = 0; i < taps; i++) {
+        await fingers.down('m');
+        await fingers.up('m');
+        await page.waitForTimeout(300);
+    }
+    const seen = await page.evaluate(() => ({ touches: window.zorvBench.touches.slice(-20),
+        sent: window.zorvBench.sentAt.filter(s => s.music !== undefined).map(s => s.now),
+        drawn: window.zorvBench.frames.map(f => f.start) }));
+    const problems = page.problems;
+    await browser.close();
+    const ticking = seen.touches.map((touched, i) => {
+        const sent = seen.sent.find(at => at > touched) ?? Infinity;
+        const framesBetween = seen.drawn.filter(at => at > touched && at < sent).length;
+        return { framesBetween, ms: sent - touched, order: i };
+    });
+    note(`from a touch of M to its change sent: median ${round(median(ticking.map(d => d.ms)), 1)} ms, slowest ` +
+         `${round(Math.max(...ticking.map(d => d.ms)), 1)} ms over ${taps} taps; ${seen.sent.length} changes of the music sent`);
+    report('frames that ran ticks from a touch to its change, the one that took it included (slowest tap)',
+        Math.max(...ticking.map(d => d.framesBetween)), '', 1, (v, l) => v === l && seen.sent.length >= taps);
+    for (const p of new Set(problems)) note(`error: ${p}`);
+}
+
 console.log(`${audioSeconds} s of play with the page's thread busy 40 ms of every 60, listening at the sound server`);
 {
     const browser = await launch(soundServer);
@@ -325,7 +410,7 @@ console.log(`${audioSeconds} s of play with the page's thread busy 40 ms of ever
     });
     const before = await statsOf();
     await page.evaluate(ms => window.zorvHoldUp(40, 60, ms), audioSeconds * 1000);
-    await play(page, audioSeconds * 1000);
+    await play(keyboardOf(page), audioSeconds * 1000);
     await Sound.soundFor(recorder, Sound.fromFirstSound(recorder.samples()).length + Sound.rate / 2);
     const after = await statsOf();
     const watched = await page.evaluate(() => {

@@ -216,17 +216,6 @@ export function appCases(session) {
         await H.assertNoProblems(page);
     });
 
-    test('a touch screen with no keyboard gets a line saying so under the canvas, and the title plays', { skip: E.cannot(session.engineName, 'touch') }, async t => {
-        for (const touch of [false, true]) {
-            const page = await H.openGame(session, t, { touch });
-            assert.equal(await page.visible('#touch'), touch, `a touch screen: ${touch}`);
-            assert.match(await page.textContent('#touch'), /keyboard/);
-            await H.runUntil(page, H.showsTitle, 'the title');
-            await H.assertNoProblems(page);
-            await page.close();
-        }
-    });
-
     test('Chromium finds the page installable, and its manifest free of errors', { skip: E.cannot(session.engineName, 'installability') }, async t => {
         const server = await served(t, S.buildDir);
         const found = await session.engine.installability(server.address());

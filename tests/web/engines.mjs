@@ -41,7 +41,8 @@ const limits = {
     webkit: {
         installability: onlyChromiumInstalls,
         escToPage: 'WebKit takes Esc in full screen before the page can see it',
-        touch: 'WebKitGTK takes its pointer from the X server, and Xvfb has no touch screen',
+        touch: 'WebKitGTK takes its pointer from the X server, which has no touch screen here, and its ' +
+            'driver delivers touch pointer actions as a mouse\'s',
     },
 };
 export const cannot = (engine, what) => limits[engine][what] ?? false;
@@ -130,11 +131,69 @@ function pageOf(driver) {
     };
 }
 
+// Fingers on the page: each call gives the touch points down now (an id,
+// and x and y in the viewport's CSS pixels); what changed since the last
+// call is what the fingers did: lifted, moved or put down, in that order.
+function fingerChanges(before, now) {
+    const has = (list, p) => list.some(q => q.id === p.id);
+    return {
+        lifted: before.filter(p => !has(now, p)),
+        moved: now.filter(p => before.some(q => q.id === p.id && (q.x !== p.x || q.y !== p.y))),
+        put: now.filter(p => !has(before, p)),
+    };
+}
+
+// The DevTools protocol's touch events: a start or move names every point
+// still down, an end the points that lift (or none, for all).
+function touchesOverCdp(context, page) {
+    let session = null;
+    let down = [];
+    const send = async (type, touchPoints) => {
+        session ??= await context.newCDPSession(page);
+        await session.send('Input.dispatchTouchEvent', { type, touchPoints });
+    };
+    return {
+        async touch(points) {
+            const { lifted, moved, put } = fingerChanges(down, points);
+            const staying = points.filter(p => !put.includes(p));
+            if (lifted.length > 0) await send('touchEnd', staying.length === 0 ? [] : lifted);
+            if (moved.length > 0) await send('touchMove', staying);
+            if (put.length > 0) await send('touchStart', points);
+            down = points;
+        },
+        async touchCancel() {
+            await send('touchCancel', []);
+            down = [];
+        },
+    };
+}
+
+// Puppeteer's touchscreen over WebDriver BiDi: a touch pointer of its own
+// for each finger. WebDriver has no cancel.
+function touchesOverBidi(page) {
+    const fingers = new Map();
+    let down = [];
+    return {
+        async touch(points) {
+            const { lifted, moved, put } = fingerChanges(down, points);
+            for (const p of lifted) {
+                await fingers.get(p.id).end();
+                fingers.delete(p.id);
+            }
+            for (const p of moved) await fingers.get(p.id).move(p.x, p.y);
+            for (const p of put) fingers.set(p.id, await page.touchscreen.touchStart(p.x, p.y));
+            down = points;
+        },
+    };
+}
+
 // A page of playwright or puppeteer: the two share what the test uses of
-// a page. The rest is the engine's: its viewport, going offline, closing.
-function driverPage(page, { setViewport, setOffline, close }) {
+// a page. The rest is the engine's: its viewport, going offline, closing,
+// and its fingers.
+function driverPage(page, { setViewport, setOffline, close, touches }) {
     const keyName = { Space: ' ' };
     return pageOf({
+        ...touches,
         evaluate: (f, arg) => page.evaluate(f, arg),
         keyDown: key => page.keyboard.down(keyName[key] ?? key),
         keyUp: key => page.keyboard.up(keyName[key] ?? key),
@@ -154,12 +213,16 @@ async function chromium(sound) {
     return {
         name: 'chromium',
         version: browser.version(),
-        // A touch screen: a mobile context, with no mouse to hover.
-        async open(address, { viewport, touch = false }) {
-            const context = await browser.newContext({ viewport, ...(touch && { hasTouch: true, isMobile: true }) });
+        emulates: { pixelRatio: true, touchScreen: true },
+        // The device: its pixel ratio (deviceScaleFactor) and, for a phone
+        // or a tablet, a touch screen with no mouse to hover (isMobile,
+        // hasTouch).
+        async open(address, { viewport, ...device }) {
+            const context = await browser.newContext({ viewport, ...device });
             const page = await context.newPage();
             await page.goto(address);
             return driverPage(page, {
+                touches: touchesOverCdp(context, page),
                 setViewport: size => page.setViewportSize(size),
                 setOffline: offline => context.setOffline(offline),
                 close: () => context.close(),
@@ -189,42 +252,36 @@ async function chromium(sound) {
 }
 
 // Firefox ESR headless over WebDriver BiDi, playing into the sound server.
-// A touch screen is a second Firefox's, told that its one pointer is a
-// coarse one that cannot hover: puppeteer's touch emulation leaves the
-// pointer as it is.
 async function firefox(sound) {
     const { default: puppeteer } = await import('puppeteer-core');
-    const launch = prefs => puppeteer.launch({
+    const browser = await puppeteer.launch({
         browser: 'firefox',
         executablePath: process.env.ZORV_FIREFOX ?? '/usr/bin/firefox-esr',
         headless: true,
         // A screen as large as WebKit's X server's, for full screen.
         env: { ...sound.env, MOZ_HEADLESS_WIDTH: String(screenSize.width), MOZ_HEADLESS_HEIGHT: String(screenSize.height) },
-        extraPrefsFirefox: { 'media.autoplay.default': 0, 'network.dns.localDomains': otherHost, ...prefs },
+        extraPrefsFirefox: { 'media.autoplay.default': 0, 'network.dns.localDomains': otherHost },
     });
-    const browser = await launch({});
-    let touchBrowser = null;
-    const coarsePointer = { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 };
     const version = await browser.version();
     return {
         name: 'firefox',
         version,
-        async open(address, { viewport, touch = false }) {
-            const from = touch ? (touchBrowser ??= await launch(coarsePointer)) : browser;
-            const context = await from.createBrowserContext();
+        // Its pixel ratio, but not a touch screen: the page's touch controls
+        // show after the first touch there, as on a laptop with one.
+        emulates: { pixelRatio: true, touchScreen: false },
+        async open(address, { viewport, deviceScaleFactor = 1 }) {
+            const context = await browser.createBrowserContext();
             const page = await context.newPage();
-            await page.setViewport({ ...viewport, ...(touch && { hasTouch: true, isMobile: true }) });
+            await page.setViewport({ ...viewport, deviceScaleFactor });
             await page.goto(address);
             return driverPage(page, {
-                setViewport: size => page.setViewport(size),
+                touches: touchesOverBidi(page),
+                setViewport: size => page.setViewport({ ...size, deviceScaleFactor }),
                 setOffline: offline => page.setOfflineMode(offline),
                 close: () => context.close(),
             });
         },
-        async close() {
-            await touchBrowser?.close();
-            await browser.close();
-        },
+        close: () => browser.close(),
     };
 }
 
@@ -309,6 +366,7 @@ async function webkit(sound) {
     return {
         name: 'webkit',
         version,
+        emulates: { pixelRatio: false, touchScreen: false },
         async open(address, { viewport }) {
             const web = await session();
             await setViewport(web, viewport);

@@ -63,7 +63,8 @@ export function inEngine(engineName, body) {
 // A fresh page of the game under the test's clock, recorded at the sound
 // server while it is open; closed at the end of the test, or earlier by the
 // test itself. With started false, the game is not waited for. The rest of
-// the options are the device's, for the engine (touch).
+// the options are the device's, for the engine: its pixel ratio
+// (deviceScaleFactor) and a touch screen (isMobile, hasTouch).
 export async function openGame(session, t, { viewport = usualViewport, init = [], address, started = true, ...device } = {}) {
     const recorder = await Sound.listen(session.sound);
     const page = await session.engine.open(address ?? session.server.pageWith(gameScripts(init)), { viewport, ...device });

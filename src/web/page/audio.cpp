@@ -42,7 +42,7 @@ std::array<float, bufferSamples> floats{};
 // with a fresh context.
 EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames, int patience), {
     var page = Module.zorvPage || (Module.zorvPage = {});
-    var gestures = [ "keydown", "mousedown", "touchstart" ];
+    var gestures = [ "keydown", "mousedown", "pointerup", "touchend" ];
     function say(line) { document.getElementById("status").textContent = line; }
     function refused() { say("This browser refused to play sound: the game plays silent."); }
     function stalled() {

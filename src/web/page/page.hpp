@@ -80,6 +80,11 @@ void sayOnPage(const char* line);
 // loses the focus.
 void listenToKeys();
 
+// Listens to fingers (and other pointers) on the page's touch controls and
+// on the picture: each holds its control's key, through the same held keys
+// and event queue as the keyboard. Called once at start-up.
+void listenToTouches();
+
 } // namespace zorv
 
 // Called by the page's script, which the browser runs on the same thread.
@@ -89,6 +94,12 @@ EMSCRIPTEN_KEEPALIVE void zorvKeyDown(int browserKey, int location);
 EMSCRIPTEN_KEEPALIVE void zorvKeyUp(int browserKey, int location);
 // The page lost the focus: every held key is released.
 EMSCRIPTEN_KEEPALIVE void zorvReleaseKeys();
+// A finger came onto or left a touch control: the browser's key code of the
+// key it stands for. A key is held while any finger or the keyboard holds it.
+EMSCRIPTEN_KEEPALIVE void zorvFingerDown(int browserKey);
+EMSCRIPTEN_KEEPALIVE void zorvFingerUp(int browserKey);
+// The browser took the touches away: every key a finger holds is let go of.
+EMSCRIPTEN_KEEPALIVE void zorvLiftFingers();
 // Fills count samples as floats for Web Audio; returns where they are.
 EMSCRIPTEN_KEEPALIVE float* zorvFillAudio(int count);
 // The audio worklet starts: returns where its starting values lie (the

@@ -1,6 +1,7 @@
 // The page's runGame, which main() calls once the module has loaded: starts
-// the keys, the sound's first gesture and the game, draws the title at once
-// and hands the loop to the browser's animation frames, then returns.
+// the keys, the touch controls, the sound's first gesture and the game,
+// draws the title at once and hands the loop to the browser's animation
+// frames, then returns.
 #include "common/common.hpp"
 #include "game/game.hpp"
 #include "render/render.hpp"
@@ -65,6 +66,7 @@ void animationFrame() {
 int runGame(int, char**) {
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     listenToKeys();
+    listenToTouches();
     openAudioOnFirstGesture(synthesise);
     generateBackground();
     newGame();

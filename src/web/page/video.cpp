@@ -54,8 +54,9 @@ EM_JS(void, markTicks, (double start, double end), {
     performance.clearMeasures("zorv-ticks");
 });
 
-// The page's full-screen element is the black box around the canvas, so
-// full screen shows the game alone; the page scales it as it scales the
+// The page's full-screen element is the black box around the canvas and
+// the touch controls beside it, so full screen shows the game alone (with
+// its controls where they show); the page scales it as it scales the
 // window.
 // A browser without the Fullscreen API, one that refuses it (at once or
 // later) and an older one whose calls return no promise all leave the game
@@ -70,7 +71,7 @@ EM_JS(void, switchFullscreen, (), {
         if (document.exitFullscreen) quietly(function() { return document.exitFullscreen(); });
         return;
     }
-    var box = document.getElementById("screen");
+    var box = document.getElementById("game");
     if (box.requestFullscreen) quietly(function() { return box.requestFullscreen(); });
 });
 } // namespace
