@@ -137,24 +137,12 @@ int takeEvent() { return takeQueuedKeyPress(); }
 using namespace zorv;
 
 void zorvKeyDown(int browserKey, int location) {
-    const int key = gameKeyOf(browserKey, location);
     // A key already down is the browser repeating it, which the game ignores.
-    if (isKeyHeld(key)) return;
-    holdKey(key, true);
-    queueKeyEvent({true, key});
+    pressKeyWith(Hand::keyboard, gameKeyOf(browserKey, location));
 }
 
 void zorvKeyUp(int browserKey, int location) {
-    const int key = gameKeyOf(browserKey, location);
-    if (!isKeyHeld(key)) return;
-    holdKey(key, false);
-    queueKeyEvent({false, key});
+    releaseKeyWith(Hand::keyboard, gameKeyOf(browserKey, location));
 }
 
-void zorvReleaseKeys() {
-    for (int key = 0; key < keyCount; ++key) {
-        if (!isKeyHeld(key)) continue;
-        holdKey(key, false);
-        queueKeyEvent({false, key});
-    }
-}
+void zorvReleaseKeys() { releaseKeysOf(Hand::keyboard); }

@@ -71,6 +71,24 @@ void sayOnPage(const char* line);
 // loses the focus.
 void listenToKeys();
 
+// What holds a key on the page, one bit each. The game sees a key held while
+// any of them holds it: the first to take it presses it, the last to let go
+// releases it (hands.cpp). Called by the keyboard's and the pads' code.
+enum class Hand : std::uint8_t { keyboard = 1, pads = 2 };
+void pressKeyWith(Hand hand, int key);
+void releaseKeyWith(Hand hand, int key);
+void releaseKeysOf(Hand hand);
+bool isKeyHeldBy(Hand hand, int key);
+
+// Listens for gamepads where the browser has them: from the first that
+// connects, the page names their controls on a line of its own.
+void listenToPads();
+
+// Reads the pads and holds and releases the game keys their controls stand
+// for. Called at the start of every animation frame, before the frame's
+// input is taken; returns at once while no pad is connected.
+void readPads();
+
 } // namespace zorv
 
 // Called by the page's script, which the browser runs on the same thread.
@@ -80,6 +98,12 @@ EMSCRIPTEN_KEEPALIVE void zorvKeyDown(int browserKey, int location);
 EMSCRIPTEN_KEEPALIVE void zorvKeyUp(int browserKey, int location);
 // The page lost the focus: every held key is released.
 EMSCRIPTEN_KEEPALIVE void zorvReleaseKeys();
+// A pad connected or disconnected: the pads are read from the next frame on,
+// until none is left.
+EMSCRIPTEN_KEEPALIVE void zorvPadsChanged();
+// The page lost the focus: the pads let go of their keys, and each control
+// held then counts again only once it has been let go.
+EMSCRIPTEN_KEEPALIVE void zorvPadsLetGo();
 // Fills count samples as floats for Web Audio; returns where they are.
 EMSCRIPTEN_KEEPALIVE float* zorvFillAudio(int count);
 // The audio worklet starts: returns where its starting values lie (the

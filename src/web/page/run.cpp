@@ -49,6 +49,7 @@ void endGame() {
 // takes its input and runs its simulation in the drawing pass, keeps the
 // desktop's pace. The very first frame is drawn at once.
 void animationFrame() {
+    readPads();
     dropHiddenTime();
     if (!firstFrameDrawn || isPast(readPageClock(), nextTick)) {
         drawAndPresent();
@@ -65,6 +66,7 @@ void animationFrame() {
 int runGame(int, char**) {
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     listenToKeys();
+    listenToPads();
     openAudioOnFirstGesture(synthesise);
     generateBackground();
     newGame();
