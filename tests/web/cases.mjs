@@ -12,20 +12,20 @@ import * as Sound from './sound.mjs';
 const titleLayer = S.layer('title');
 const hudLayer = S.layer('hud');
 const greenName = S.layer('green-world');
-const redEarth = 0xcc9966;
-const greenEarth = 0x66cc66;
-const plentyOfEarth = 5000;
-const samplesPerSecond = 44100;
-const musicStretch = 4096;
+export const redEarth = 0xcc9966;
+export const greenEarth = 0x66cc66;
+export const plentyOfEarth = 5000;
+export const samplesPerSecond = 44100;
+export const musicStretch = 4096;
 const startOfPlay = Date.parse('2026-03-01T12:00:00Z');
-const tickLength = 33;
+export const tickLength = 33;
 
-const showsTitle = p => S.pixelsDifferentFrom(p, titleLayer) === 0;
-const showsHud = p => S.pixelsDifferentFrom(p, hudLayer) === 0;
-const showsStatic = p => S.pixelsDifferentFrom(p, greenName) === 0 && S.pixelsNotStatic(p, greenName) === 0;
+export const showsTitle = p => S.pixelsDifferentFrom(p, titleLayer) === 0;
+export const showsHud = p => S.pixelsDifferentFrom(p, hudLayer) === 0;
+export const showsStatic = p => S.pixelsDifferentFrom(p, greenName) === 0 && S.pixelsNotStatic(p, greenName) === 0;
 // The static of any switch: the name on it is the next world's.
-const showsAnyStatic = p => S.pixelsNotStatic(p, greenName) < p.pixels.length / 4;
-const earthOf = (p, colour) => S.countColour(p, colour, S.hudHeight);
+export const showsAnyStatic = p => S.pixelsNotStatic(p, greenName) < p.pixels.length / 4;
+export const earthOf = (p, colour) => S.countColour(p, colour, S.hudHeight);
 
 // The test's init script: keeps every AudioContext the page makes, with
 // the options it asked for, and every frame put on the canvas, on the
@@ -54,7 +54,9 @@ function watchPage() {
     };
 }
 
-export function runCases(engineName) {
+// More cases may come from other files, each a function given the
+// helpers below.
+export function runCases(engineName, ...moreCases) {
     const run = E.wanted(engineName);
     describe(engineName, { skip: !run && `not in ZORV_ENGINES` }, () => {
         let server;
@@ -380,5 +382,8 @@ export function runCases(engineName) {
                 await page.close();
             }
         });
+
+        for (const addCases of moreCases)
+            addCases({ engineName, openGame, runUntil, startInPlay, startSound, settledView, heardOn, assertNoProblems });
     });
 }

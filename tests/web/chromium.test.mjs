@@ -1,4 +1,5 @@
 // The page's checks in Debian's Chromium.
 import { runCases } from './cases.mjs';
+import { padCases } from './pad-cases.mjs';
 
-runCases('chromium');
+runCases('chromium', padCases);

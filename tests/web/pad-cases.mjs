@@ -1,0 +1,408 @@
+// What the page must do with gamepads, in every engine: runCases adds these
+// to its own. No engine's driver has pads, so an init script stands in for
+// the browser's list of them and fires the connection events, and the test
+// moves the stand-in's buttons and sticks between runs of the page's clock.
+// What a control does is seen in the game: the view, the static, the title,
+// the sound at the sound server. Not part of the game.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import * as S from './support.mjs';
+import * as Sound from './sound.mjs';
+import { earthOf, greenEarth, plentyOfEarth, redEarth, samplesPerSecond, showsAnyStatic, showsHud, showsTitle }
+    from './cases.mjs';
+
+// The test's init script: navigator.getGamepads gives the stand-in's list,
+// which may hold gaps, and window.zorvTestPads works its pads. A button is
+// an object as in today's engines, or a plain number as in older ones.
+function standInForPads() {
+    const list = [];
+    const fire = (type, pad) => {
+        const event = new Event(type);
+        Object.defineProperty(event, 'gamepad', { value: pad });
+        window.dispatchEvent(event);
+    };
+    const button = (numbers, down) => (numbers ? Number(down) : { pressed: down, touched: down, value: Number(down) });
+    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => list.slice() });
+    window.zorvTestPads = {
+        connect(index, { mapping = 'standard', buttons = 17, axes = 4, numbers = false, held = [], gaps = false } = {}) {
+            const pad = {
+                id: `stand-in ${index}`, index, connected: true, mapping, timestamp: performance.now(), numbers,
+                buttons: Array.from({ length: buttons }, (_, b) => button(numbers, held.includes(b))),
+                axes: new Array(axes).fill(0),
+            };
+            list[index] = pad;
+            if (gaps) for (let i = 0; i <= index + 1; i++) list[i] ??= null;
+            fire('gamepadconnected', pad);
+        },
+        disconnect(index) {
+            const pad = list[index];
+            list[index] = null;
+            pad.connected = false;
+            fire('gamepaddisconnected', pad);
+        },
+        press(index, b, down) { list[index].buttons[b] = button(list[index].numbers, down); },
+        // Values come as text, so that NaN and the infinities cross every driver.
+        tilt(index, axis, value) { list[index].axes[axis] = Number(value); },
+    };
+}
+
+const withPads = [[standInForPads]];
+
+const pads = {
+    connect: (page, index, options = {}) =>
+        page.evaluate(([i, o]) => window.zorvTestPads.connect(i, o), [index, options]),
+    disconnect: (page, index) => page.evaluate(i => window.zorvTestPads.disconnect(i), index),
+    press: (page, index, button, down) =>
+        page.evaluate(([i, b, d]) => window.zorvTestPads.press(i, b, d), [index, button, down]),
+    tilt: (page, index, axis, value) =>
+        page.evaluate(([i, a, v]) => window.zorvTestPads.tilt(i, a, v), [index, axis, String(value)]),
+};
+
+// A control of a pad, as the table names it: a button, or a stick's axis
+// pushed to a value.
+function holder(page, index, control) {
+    if ('button' in control) return down => pads.press(page, index, control.button, down);
+    return down => pads.tilt(page, index, control.axis, down ? control.value : 0);
+}
+
+async function tap(page, hold) {
+    await hold(true);
+    await page.runFor(100);
+    await hold(false);
+    await page.runFor(100);
+}
+
+const worldOf = p => (earthOf(p, redEarth) > plentyOfEarth ? 'red'
+    : earthOf(p, greenEarth) > plentyOfEarth ? 'green' : 'the third');
+const onTitle = p => showsTitle(p) && !showsHud(p);
+
+export function padCases(h) {
+    const { openGame, runUntil, startInPlay, settledView, heardOn, assertNoProblems } = h;
+
+    // The game brought where a check begins, by the keyboard.
+    async function bringTo(page, where) {
+        const shown = await page.canvasPicture();
+        if (where === 'play' && !showsHud(shown)) await startInPlay(page);
+        if (where === 'title' && !onTitle(shown)) {
+            await page.press('Escape');
+            await runUntil(page, onTitle, 'the title after Esc');
+        }
+    }
+
+    async function assertStill(page, from, what) {
+        const later = await settledView(page);
+        for (const across of [true, false])
+            assert.equal(S.viewShift(from, later, across).offset, 0, what);
+        return later;
+    }
+
+    // The music heard at the sound server stops after a tap of the control.
+    // The music alone never rests this long; an effect started just before
+    // may sound on for a while.
+    async function assertSilencedBy(page, hold, name) {
+        const playing = heardOn(page).length;
+        await Sound.soundFor(page.recorder, playing + samplesPerSecond / 2);
+        assert.ok(Sound.longestSilence(heardOn(page), playing) < samplesPerSecond / 4, `no music before ${name}`);
+        await tap(page, hold);
+        const silent = heardOn(page).length;
+        await Sound.soundFor(page.recorder, silent + 3 * samplesPerSecond);
+        const silence = Sound.longestSilence(heardOn(page), silent);
+        assert.ok(silence >= samplesPerSecond / 2, `the longest silence after ${name} is ${silence} samples`);
+    }
+
+    // The camera keeps the figure in the middle, so the world slides the
+    // other way.
+    const walks = (across, picture) => ({
+        from: 'play',
+        async check(page, hold, name) {
+            const before = await settledView(page);
+            await hold(true);
+            await page.runFor(400);
+            await hold(false);
+            const along = S.viewShift(before, await settledView(page), across);
+            assert.ok(along.offset * picture > 0, `${name} moved the view by ${along.offset}`);
+            assert.ok(along.agreement > 0.7, `the view changed rather than moved on ${name}`);
+        },
+    });
+
+    // What each game key does in the game, and where the game must be for it.
+    const keys = {
+        up: walks(false, 1),
+        down: walks(false, -1),
+        left: walks(true, 1),
+        right: walks(true, -1),
+        tab: {
+            from: 'play',
+            async check(page, hold, name) {
+                const before = worldOf(await page.canvasPicture());
+                await hold(true);
+                await runUntil(page, showsAnyStatic, `the static while ${name} is held`);
+                await page.runFor(500);
+                assert.ok(showsAnyStatic(await page.canvasPicture()), `the static is gone while ${name} is held`);
+                await hold(false);
+                await runUntil(page, p => showsHud(p) && worldOf(p) !== before, `the next world after ${name}`);
+            },
+        },
+        esc: {
+            from: 'play',
+            async check(page, hold) {
+                await tap(page, hold);
+                await runUntil(page, onTitle, 'the title');
+            },
+        },
+        m: {
+            from: 'title',
+            async check(page, hold, name) {
+                await assertSilencedBy(page, hold, name);
+                // The music back, for the rows after.
+                await page.press('m');
+                await page.runFor(100);
+            },
+        },
+        start: {
+            from: 'title',
+            async check(page, hold) {
+                await tap(page, hold);
+                await runUntil(page, showsHud, 'the HUD');
+            },
+        },
+        // Any key but Esc and M would start a game on the title.
+        nothing: {
+            from: 'title',
+            async check(page, hold, name) {
+                await tap(page, hold);
+                await page.runFor(1000);
+                assert.ok(onTitle(await page.canvasPicture()), `${name} left the title`);
+                assert.doesNotMatch(await page.textContent('#status'), /ended/i, `${name} ended the game`);
+            },
+        },
+    };
+
+    const button = b => ({ button: b });
+    const stick = (axis, value) => ({ axis, value });
+    const mappings = [
+        {
+            pad: { mapping: 'standard' },
+            rows: [
+                ['Y', button(3), 'm'],
+                ['the stick short of half way', stick(0, 0.45), 'nothing'],
+                ['Start', button(9), 'start'],
+                ['d-pad right', button(15), 'right'],
+                ['d-pad down', button(13), 'down'],
+                ['d-pad left', button(14), 'left'],
+                ['d-pad up', button(12), 'up'],
+                ['the stick right', stick(0, 1), 'right'],
+                ['the stick down', stick(1, 0.8), 'down'],
+                ['the stick left', stick(0, -0.6), 'left'],
+                ['the stick up', stick(1, -1), 'up'],
+                ['A', button(0), 'tab'],
+                ['X', button(2), 'tab'],
+                ['B', button(1), 'esc'],
+            ],
+        },
+        {
+            pad: { mapping: '', buttons: 16, axes: 2 },
+            rows: [
+                ['button 4', button(3), 'm'],
+                ['button 10, Start where mapped', button(9), 'nothing'],
+                ['button 13, d-pad up where mapped', button(12), 'nothing'],
+                ['button 16, d-pad right where mapped', button(15), 'nothing'],
+                ['the stick right', stick(0, 1), 'right'],
+                ['the stick down', stick(1, 1), 'down'],
+                ['the stick left', stick(0, -1), 'left'],
+                ['the stick up', stick(1, -1), 'up'],
+                ['button 1', button(0), 'tab'],
+                ['button 3', button(2), 'tab'],
+                ['button 2', button(1), 'esc'],
+            ],
+        },
+    ];
+
+    for (const { pad, rows } of mappings) {
+        test(`each control of a pad ${pad.mapping ? 'with' : 'without'} the standard mapping is its key`, async t => {
+            const page = await openGame(t, { init: withPads });
+            await h.startSound(page);
+            await pads.connect(page, 0, pad);
+            for (const [name, control, key] of rows) {
+                await bringTo(page, keys[key].from);
+                await keys[key].check(page, holder(page, 0, control), name);
+            }
+            await assertNoProblems(page);
+        });
+    }
+
+    test('a key held by two controls, two pads, or a pad and the keyboard, is held until the last lets go', async t => {
+        const page = await openGame(t, { init: withPads });
+        await pads.connect(page, 0);
+        await pads.connect(page, 1);
+        await startInPlay(page);
+        const padA = i => down => pads.press(page, i, 0, down);
+        const keyboardTab = down => (down ? page.keyDown('Tab') : page.keyUp('Tab'));
+        const pairs = [
+            ['A and X', padA(0), down => pads.press(page, 0, 2, down)],
+            ['A on two pads', padA(0), padA(1)],
+            ['the keyboard\'s Tab, then A', keyboardTab, padA(0)],
+            ['A, then the keyboard\'s Tab', padA(0), keyboardTab],
+        ];
+        for (const [name, first, second] of pairs) {
+            const before = worldOf(await page.canvasPicture());
+            await first(true);
+            await runUntil(page, showsAnyStatic, `the static (${name})`);
+            await second(true);
+            await page.runFor(200);
+            await first(false);
+            await page.runFor(500);
+            assert.ok(showsAnyStatic(await page.canvasPicture()), `the first let go ended the static (${name})`);
+            await second(false);
+            await runUntil(page, p => showsHud(p) && worldOf(p) !== before, `the next world (${name})`);
+        }
+        await assertNoProblems(page);
+    });
+
+    test('a pad that disconnects lets go of what it held; so does the page losing the focus, until the control is let go', async t => {
+        const page = await openGame(t, { init: withPads });
+        await startInPlay(page);
+        const a = 0;
+
+        await pads.connect(page, 0);
+        await pads.connect(page, 1);
+        const red = worldOf(await page.canvasPicture());
+        await pads.press(page, 0, a, true);
+        await pads.press(page, 1, a, true);
+        await runUntil(page, showsAnyStatic, 'the static while A is held');
+        await pads.disconnect(page, 0);
+        await page.runFor(500);
+        assert.ok(showsAnyStatic(await page.canvasPicture()), 'one pad\'s leaving let go of the other\'s A');
+        await pads.disconnect(page, 1);
+        await runUntil(page, p => showsHud(p) && worldOf(p) !== red, 'the next world after the pads disconnected');
+
+        await pads.connect(page, 0);
+        const green = worldOf(await page.canvasPicture());
+        await pads.press(page, 0, a, true);
+        await runUntil(page, showsAnyStatic, 'the static while A is held');
+        await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+        await runUntil(page, p => showsHud(p) && worldOf(p) !== green, 'the next world after the focus was lost');
+        await page.runFor(500);
+        assert.ok(!showsAnyStatic(await page.canvasPicture()), 'A, still down since the focus was lost, holds Tab again');
+        await pads.press(page, 0, a, false);
+        await page.runFor(100);
+        await pads.press(page, 0, a, true);
+        await runUntil(page, showsAnyStatic, 'the static when A goes down again');
+        await pads.press(page, 0, a, false);
+        await assertNoProblems(page);
+    });
+
+    test('the page names the pad\'s controls when the first connects; with no Gamepad API, no line and no error', async t => {
+        const line = page => page.evaluate(() => {
+            const p = document.getElementById('pad');
+            return p.hidden ? null : p.textContent;
+        });
+        const page = await openGame(t, { init: withPads });
+        assert.equal(await line(page), null);
+        await pads.connect(page, 0);
+        const named = await line(page);
+        assert.match(named ?? '', /A or X held: next world.*Y music.*B leaves.*Start starts/);
+        await pads.connect(page, 1, { mapping: '' });
+        assert.equal(await line(page), named, 'a second pad changed the line');
+        await assertNoProblems(page);
+        await page.close();
+
+        const bare = await openGame(t, { init: [[() => { delete Navigator.prototype.getGamepads; }]] });
+        await bare.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+        await startInPlay(bare);
+        assert.equal(await line(bare), null);
+        await assertNoProblems(bare);
+    });
+
+    // Each is let go of or disconnected, and then the game must be in play,
+    // or brought back there, with nothing held.
+    const badPads = [
+        ['axes that read NaN, infinite or out of range', async page => {
+            await pads.connect(page, 0, { axes: 2 });
+            const before = await settledView(page);
+            for (const [x, y] of [[NaN, Infinity], [-Infinity, 5], [-7, NaN], [1e300, -1e300]]) {
+                await pads.tilt(page, 0, 0, x);
+                await pads.tilt(page, 0, 1, y);
+                await page.runFor(300);
+            }
+            await assertStill(page, before, 'a bad axis moved the figure');
+            await pads.disconnect(page, 0);
+        }],
+        ['20 buttons, all pressed at once', async page => {
+            await pads.connect(page, 0, { buttons: 20 });
+            for (let b = 0; b < 20; b++) await pads.press(page, 0, b, true);
+            await page.runFor(300);
+            for (let b = 0; b < 20; b++) await pads.press(page, 0, b, false);
+            await page.runFor(100);
+            await pads.disconnect(page, 0);
+        }],
+        ['no buttons and no axes', async page => {
+            await pads.connect(page, 0, { buttons: 0, axes: 0 });
+            await page.runFor(300);
+            await pads.disconnect(page, 0);
+        }],
+        ['buttons that are plain numbers', async page => {
+            await pads.connect(page, 0, { numbers: true });
+            const before = worldOf(await page.canvasPicture());
+            await pads.press(page, 0, 0, true);
+            await runUntil(page, showsAnyStatic, 'the static while A is held');
+            await pads.press(page, 0, 0, false);
+            await runUntil(page, p => showsHud(p) && worldOf(p) !== before, 'the next world after A');
+            await pads.disconnect(page, 0);
+        }],
+        ['a list with gaps', async page => {
+            await pads.connect(page, 1, { gaps: true });
+            const before = worldOf(await page.canvasPicture());
+            await pads.press(page, 1, 0, true);
+            await runUntil(page, showsAnyStatic, 'the static while A is held');
+            await pads.disconnect(page, 1);
+            await runUntil(page, p => showsHud(p) && worldOf(p) !== before, 'the next world after the pad left');
+        }],
+        ['a pad that connects and disconnects 100 times in a second, holding A', async page => {
+            // In two runs, as no one script of the test runs long.
+            for (let half = 0; half < 2; half++) {
+                await page.evaluate(async () => {
+                    for (let i = 0; i < 50; i++) {
+                        window.zorvTestPads.connect(0, { held: [0] });
+                        await window.zorvClock.runFor(5);
+                        window.zorvTestPads.disconnect(0);
+                        await window.zorvClock.runFor(5);
+                    }
+                });
+            }
+        }],
+    ];
+
+    test('bad pads leave nothing held and the game plays on', async t => {
+        const page = await openGame(t, { init: withPads });
+        await startInPlay(page);
+        for (const [name, play] of badPads) {
+            await play(page);
+            await bringTo(page, 'play');
+            await assertStill(page, await settledView(page), `something is held after ${name}`);
+            assert.ok(!showsAnyStatic(await page.canvasPicture()), `Tab is held after ${name}`);
+            assert.deepEqual(await page.problems(), [], name);
+        }
+    });
+
+    test('a stand-in pad alone starts a game, steers, switches the world, silences the music and ends the game', async t => {
+        const page = await openGame(t, { init: withPads });
+        // A click for the sound: a pad's press is no gesture to the browser.
+        await h.startSound(page);
+        await pads.connect(page, 0);
+        await runUntil(page, showsTitle, 'the title');
+        for (const [name, control, key] of [
+            ['Start', button(9), 'start'],
+            ['d-pad right', button(15), 'right'],
+            ['A', button(0), 'tab'],
+        ])
+            await keys[key].check(page, holder(page, 0, control), name);
+
+        await assertSilencedBy(page, holder(page, 0, button(3)), 'Y in play');
+        const b = holder(page, 0, button(1));
+        await keys.esc.check(page, b);
+        await tap(page, b);
+        assert.match(await page.textContent('#status'), /ended.*reload/i);
+        await assertNoProblems(page);
+    });
+}
