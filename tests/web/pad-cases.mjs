@@ -96,6 +96,22 @@ export function padCases(h) {
         return later;
     }
 
+    // The static from hold on, held as long as it takes letGo to let go of
+    // the switch key, and then the next world.
+    async function assertSwitches(page, hold, letGo, name) {
+        const before = worldOf(await page.canvasPicture());
+        await hold();
+        await runUntil(page, showsAnyStatic, `the static while ${name} is held`);
+        await letGo();
+        await runUntil(page, p => showsHud(p) && worldOf(p) !== before, `the next world after ${name}`);
+    }
+
+    // Waits a while, with the static still shown.
+    async function assertStaticStays(page, what) {
+        await page.runFor(500);
+        assert.ok(showsAnyStatic(await page.canvasPicture()), what);
+    }
+
     // The music heard at the sound server stops after a tap of the control.
     // The music alone never rests this long; an effect started just before
     // may sound on for a while.
@@ -125,6 +141,14 @@ export function padCases(h) {
         },
     });
 
+    const tapShows = (from, shows, what) => ({
+        from,
+        async check(page, hold) {
+            await tap(page, hold);
+            await runUntil(page, shows, what);
+        },
+    });
+
     // What each game key does in the game, and where the game must be for it.
     const keys = {
         up: walks(false, 1),
@@ -133,23 +157,12 @@ export function padCases(h) {
         right: walks(true, -1),
         tab: {
             from: 'play',
-            async check(page, hold, name) {
-                const before = worldOf(await page.canvasPicture());
-                await hold(true);
-                await runUntil(page, showsAnyStatic, `the static while ${name} is held`);
-                await page.runFor(500);
-                assert.ok(showsAnyStatic(await page.canvasPicture()), `the static is gone while ${name} is held`);
+            check: (page, hold, name) => assertSwitches(page, () => hold(true), async () => {
+                await assertStaticStays(page, `the static is gone while ${name} is held`);
                 await hold(false);
-                await runUntil(page, p => showsHud(p) && worldOf(p) !== before, `the next world after ${name}`);
-            },
+            }, name),
         },
-        esc: {
-            from: 'play',
-            async check(page, hold) {
-                await tap(page, hold);
-                await runUntil(page, onTitle, 'the title');
-            },
-        },
+        esc: tapShows('play', onTitle, 'the title'),
         m: {
             from: 'title',
             async check(page, hold, name) {
@@ -159,13 +172,7 @@ export function padCases(h) {
                 await page.runFor(100);
             },
         },
-        start: {
-            from: 'title',
-            async check(page, hold) {
-                await tap(page, hold);
-                await runUntil(page, showsHud, 'the HUD');
-            },
-        },
+        start: tapShows('title', showsHud, 'the HUD'),
         // Any key but Esc and M would start a game on the title.
         nothing: {
             from: 'title',
@@ -180,52 +187,44 @@ export function padCases(h) {
 
     const button = b => ({ button: b });
     const stick = (axis, value) => ({ axis, value });
-    const mappings = [
-        {
-            pad: { mapping: 'standard' },
-            rows: [
-                ['Y', button(3), 'm'],
-                ['the stick short of half way', stick(0, 0.45), 'nothing'],
-                ['Start', button(9), 'start'],
-                ['d-pad right', button(15), 'right'],
-                ['d-pad down', button(13), 'down'],
-                ['d-pad left', button(14), 'left'],
-                ['d-pad up', button(12), 'up'],
-                ['the stick right', stick(0, 1), 'right'],
-                ['the stick down', stick(1, 0.8), 'down'],
-                ['the stick left', stick(0, -0.6), 'left'],
-                ['the stick up', stick(1, -1), 'up'],
-                ['A', button(0), 'tab'],
-                ['X', button(2), 'tab'],
-                ['B', button(1), 'esc'],
-            ],
-        },
+    // Each control with its name on a pad with the standard mapping, the
+    // key it is there, and on a pad without that mapping, whose buttons go
+    // by number. The rows on the title come first.
+    const mapping = [
+        [button(3), 'Y', 'm', 'm'],
+        [stick(0, 0.45), 'the stick short of half way', 'nothing', 'nothing'],
+        [button(9), 'Start', 'start', 'nothing'],
+        [button(15), 'd-pad right', 'right', 'nothing'],
+        [button(13), 'd-pad down', 'down', 'nothing'],
+        [button(14), 'd-pad left', 'left', 'nothing'],
+        [button(12), 'd-pad up', 'up', 'nothing'],
+        [stick(0, 1), 'the stick right', 'right', 'right'],
+        [stick(1, 0.8), 'the stick down', 'down', 'down'],
+        [stick(0, -0.6), 'the stick left', 'left', 'left'],
+        [stick(1, -1), 'the stick up', 'up', 'up'],
+        [button(0), 'A', 'tab', 'tab'],
+        [button(2), 'X', 'tab', 'tab'],
+        [button(1), 'B', 'esc', 'esc'],
+    ];
+    const kinds = [
+        { pad: { mapping: 'standard' }, nameOf: (control, name) => name, keyOf: row => row[2] },
         {
             pad: { mapping: '', buttons: 16, axes: 2 },
-            rows: [
-                ['button 4', button(3), 'm'],
-                ['button 10, Start where mapped', button(9), 'nothing'],
-                ['button 13, d-pad up where mapped', button(12), 'nothing'],
-                ['button 16, d-pad right where mapped', button(15), 'nothing'],
-                ['the stick right', stick(0, 1), 'right'],
-                ['the stick down', stick(1, 1), 'down'],
-                ['the stick left', stick(0, -1), 'left'],
-                ['the stick up', stick(1, -1), 'up'],
-                ['button 1', button(0), 'tab'],
-                ['button 3', button(2), 'tab'],
-                ['button 2', button(1), 'esc'],
-            ],
+            nameOf: (control, name) => ('button' in control ? `button ${control.button + 1}` : name),
+            keyOf: row => row[3],
         },
     ];
 
-    for (const { pad, rows } of mappings) {
+    for (const { pad, nameOf, keyOf } of kinds) {
         test(`each control of a pad ${pad.mapping ? 'with' : 'without'} the standard mapping is its key`, async t => {
             const page = await openGame(t, { init: withPads });
             await h.startSound(page);
             await pads.connect(page, 0, pad);
-            for (const [name, control, key] of rows) {
-                await bringTo(page, keys[key].from);
-                await keys[key].check(page, holder(page, 0, control), name);
+            for (const row of mapping) {
+                const [control, name] = row;
+                const key = keys[keyOf(row)];
+                await bringTo(page, key.from);
+                await key.check(page, holder(page, 0, control), nameOf(control, name));
             }
             await assertNoProblems(page);
         });
@@ -245,16 +244,13 @@ export function padCases(h) {
             ['A, then the keyboard\'s Tab', padA(0), keyboardTab],
         ];
         for (const [name, first, second] of pairs) {
-            const before = worldOf(await page.canvasPicture());
-            await first(true);
-            await runUntil(page, showsAnyStatic, `the static (${name})`);
-            await second(true);
-            await page.runFor(200);
-            await first(false);
-            await page.runFor(500);
-            assert.ok(showsAnyStatic(await page.canvasPicture()), `the first let go ended the static (${name})`);
-            await second(false);
-            await runUntil(page, p => showsHud(p) && worldOf(p) !== before, `the next world (${name})`);
+            await assertSwitches(page, () => first(true), async () => {
+                await second(true);
+                await page.runFor(200);
+                await first(false);
+                await assertStaticStays(page, `the first let go ended the static (${name})`);
+                await second(false);
+            }, name);
         }
         await assertNoProblems(page);
     });
@@ -266,22 +262,18 @@ export function padCases(h) {
 
         await pads.connect(page, 0);
         await pads.connect(page, 1);
-        const red = worldOf(await page.canvasPicture());
-        await pads.press(page, 0, a, true);
-        await pads.press(page, 1, a, true);
-        await runUntil(page, showsAnyStatic, 'the static while A is held');
-        await pads.disconnect(page, 0);
-        await page.runFor(500);
-        assert.ok(showsAnyStatic(await page.canvasPicture()), 'one pad\'s leaving let go of the other\'s A');
-        await pads.disconnect(page, 1);
-        await runUntil(page, p => showsHud(p) && worldOf(p) !== red, 'the next world after the pads disconnected');
+        await assertSwitches(page, async () => {
+            await pads.press(page, 0, a, true);
+            await pads.press(page, 1, a, true);
+        }, async () => {
+            await pads.disconnect(page, 0);
+            await assertStaticStays(page, 'one pad\'s leaving let go of the other\'s A');
+            await pads.disconnect(page, 1);
+        }, 'A on two pads, until both disconnected');
 
         await pads.connect(page, 0);
-        const green = worldOf(await page.canvasPicture());
-        await pads.press(page, 0, a, true);
-        await runUntil(page, showsAnyStatic, 'the static while A is held');
-        await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-        await runUntil(page, p => showsHud(p) && worldOf(p) !== green, 'the next world after the focus was lost');
+        await assertSwitches(page, () => pads.press(page, 0, a, true),
+            () => page.evaluate(() => window.dispatchEvent(new Event('blur'))), 'A, until the focus was lost');
         await page.runFor(500);
         assert.ok(!showsAnyStatic(await page.canvasPicture()), 'A, still down since the focus was lost, holds Tab again');
         await pads.press(page, 0, a, false);
@@ -343,20 +335,13 @@ export function padCases(h) {
         }],
         ['buttons that are plain numbers', async page => {
             await pads.connect(page, 0, { numbers: true });
-            const before = worldOf(await page.canvasPicture());
-            await pads.press(page, 0, 0, true);
-            await runUntil(page, showsAnyStatic, 'the static while A is held');
-            await pads.press(page, 0, 0, false);
-            await runUntil(page, p => showsHud(p) && worldOf(p) !== before, 'the next world after A');
+            await assertSwitches(page, () => pads.press(page, 0, 0, true), () => pads.press(page, 0, 0, false), 'A');
             await pads.disconnect(page, 0);
         }],
         ['a list with gaps', async page => {
             await pads.connect(page, 1, { gaps: true });
-            const before = worldOf(await page.canvasPicture());
-            await pads.press(page, 1, 0, true);
-            await runUntil(page, showsAnyStatic, 'the static while A is held');
-            await pads.disconnect(page, 1);
-            await runUntil(page, p => showsHud(p) && worldOf(p) !== before, 'the next world after the pad left');
+            await assertSwitches(page, () => pads.press(page, 1, 0, true), () => pads.disconnect(page, 1),
+                'A, until the pad left');
         }],
         ['a pad that connects and disconnects 100 times in a second, holding A', async page => {
             // In two runs, as no one script of the test runs long.
