@@ -12,8 +12,9 @@ import { earthOf, greenEarth, plentyOfEarth, redEarth, samplesPerSecond, showsAn
     from './cases.mjs';
 
 // The test's init script: navigator.getGamepads gives the stand-in's list,
-// which may hold gaps, and window.zorvTestPads works its pads. A button is
-// an object as in today's engines, or a plain number as in older ones.
+// which may hold gaps, and window.zorvTestPads works its pads and counts
+// how often the page read them. A button is an object as in today's
+// engines, or a plain number as in older ones.
 function standInForPads() {
     const list = [];
     const fire = (type, pad) => {
@@ -22,8 +23,15 @@ function standInForPads() {
         window.dispatchEvent(event);
     };
     const button = (numbers, down) => (numbers ? Number(down) : { pressed: down, touched: down, value: Number(down) });
-    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => list.slice() });
+    Object.defineProperty(navigator, 'getGamepads', {
+        configurable: true,
+        value: () => {
+            window.zorvTestPads.reads++;
+            return list.slice();
+        },
+    });
     window.zorvTestPads = {
+        reads: 0,
         connect(index, { mapping = 'standard', buttons = 17, axes = 4, numbers = false, held = [], gaps = false } = {}) {
             const pad = {
                 id: `stand-in ${index}`, index, connected: true, mapping, timestamp: performance.now(), numbers,
@@ -304,6 +312,25 @@ export function padCases(h) {
         await startInPlay(bare);
         assert.equal(await line(bare), null);
         await assertNoProblems(bare);
+    });
+
+    // The page's clock gives an animation frame every 1/60 s.
+    test('the pads are read once an animation frame while one is connected, and not at all before or after', async t => {
+        const page = await openGame(t, { init: withPads });
+        const reads = () => page.evaluate(() => window.zorvTestPads.reads);
+        await startInPlay(page);
+        await page.runFor(1000);
+        assert.equal(await reads(), 0, 'the pads were read before one connected');
+        await pads.connect(page, 0);
+        await page.runFor(500);
+        const whileConnected = await reads();
+        assert.ok(Math.abs(whileConnected - 30) <= 1, `${whileConnected} reads in 30 frames`);
+        await pads.disconnect(page, 0);
+        await page.runFor(100);
+        const gone = await reads();
+        await page.runFor(1000);
+        assert.equal(await reads(), gone, 'the pads are still read with none connected');
+        await assertNoProblems(page);
     });
 
     // Each is let go of or disconnected, and then the game must be in play,
