@@ -99,32 +99,11 @@ int gameKeyOf(int browserKey, int location) {
     return key;
 }
 
-// A key is held while the keyboard or any finger on a touch control holds
-// it, and let go of when the last of them lets go: a finger lifting from
-// Right while the keyboard's Right is still down does not stop the figure.
+// How many fingers hold each key: the fingers are one hand, which lets go
+// of a key when its last finger lifts.
 std::array<std::uint8_t, keyCount> fingersOn{};
-std::array<bool, keyCount> keyboardOn{};
 
 std::size_t slotOf(int key) { return static_cast<std::size_t>(key); }
-
-void pressKey(int key) {
-    // A key already down is the browser repeating it, or a second holder,
-    // which the game ignores.
-    if (isKeyHeld(key)) return;
-    holdKey(key, true);
-    queueKeyEvent({true, key});
-}
-
-void letGoOfKey(int key) {
-    if (!isKeyHeld(key)) return;
-    holdKey(key, false);
-    queueKeyEvent({false, key});
-}
-
-void liftFingersFrom(int key) {
-    fingersOn[slotOf(key)] = 0;
-    if (!keyboardOn[slotOf(key)]) letGoOfKey(key);
-}
 
 // The page forwards every key that goes down or up. Browser key repeat is
 // dropped, as the desktop turns repeat off; the Esc with which the browser
@@ -164,38 +143,31 @@ int takeEvent() { return takeQueuedKeyPress(); }
 using namespace zorv;
 
 void zorvKeyDown(int browserKey, int location) {
-    const int key = gameKeyOf(browserKey, location);
-    keyboardOn[slotOf(key)] = true;
-    pressKey(key);
+    // A key already down is the browser repeating it, which the game ignores.
+    pressKeyWith(Hand::keyboard, gameKeyOf(browserKey, location));
 }
 
 void zorvKeyUp(int browserKey, int location) {
-    const int key = gameKeyOf(browserKey, location);
-    keyboardOn[slotOf(key)] = false;
-    if (fingersOn[slotOf(key)] == 0) letGoOfKey(key);
+    releaseKeyWith(Hand::keyboard, gameKeyOf(browserKey, location));
 }
 
-void zorvReleaseKeys() {
-    fingersOn.fill(0);
-    keyboardOn.fill(false);
-    for (int key = 0; key < keyCount; ++key) letGoOfKey(key);
-}
+void zorvReleaseKeys() { releaseKeysOf(Hand::keyboard); }
 
 void zorvFingerDown(int browserKey) {
     const int key = gameKeyOf(browserKey, 0);
     std::uint8_t& fingers = fingersOn[slotOf(key)];
     if (fingers < UINT8_MAX) ++fingers;
-    pressKey(key);
+    pressKeyWith(Hand::fingers, key);
 }
 
 void zorvFingerUp(int browserKey) {
     const int key = gameKeyOf(browserKey, 0);
     std::uint8_t& fingers = fingersOn[slotOf(key)];
     if (fingers == 0) return;
-    if (--fingers == 0) liftFingersFrom(key);
+    if (--fingers == 0) releaseKeyWith(Hand::fingers, key);
 }
 
 void zorvLiftFingers() {
-    for (int key = 0; key < keyCount; ++key)
-        if (fingersOn[slotOf(key)] > 0) liftFingersFrom(key);
+    fingersOn.fill(0);
+    releaseKeysOf(Hand::fingers);
 }

@@ -80,6 +80,24 @@ void sayOnPage(const char* line);
 // loses the focus.
 void listenToKeys();
 
+// What holds a key on the page, one bit each. The game sees a key held while
+// any of them holds it: the first to take it presses it, the last to let go
+// releases it (hands.cpp). Called by the keyboard's, the fingers' and the pads' code.
+enum class Hand : std::uint8_t { keyboard = 1, pads = 2, fingers = 4 };
+void pressKeyWith(Hand hand, int key);
+void releaseKeyWith(Hand hand, int key);
+void releaseKeysOf(Hand hand);
+bool isKeyHeldBy(Hand hand, int key);
+
+// Listens for gamepads where the browser has them: from the first that
+// connects, the page names their controls on a line of its own.
+void listenToPads();
+
+// Reads the pads and holds and releases the game keys their controls stand
+// for. Called at the start of every animation frame, before the frame's
+// input is taken; returns at once while no pad is connected.
+void readPads();
+
 // Listens to fingers (and other pointers) on the page's touch controls and
 // on the picture: each holds its control's key, through the same held keys
 // and event queue as the keyboard. Called once at start-up.
@@ -100,6 +118,12 @@ EMSCRIPTEN_KEEPALIVE void zorvFingerDown(int browserKey);
 EMSCRIPTEN_KEEPALIVE void zorvFingerUp(int browserKey);
 // The browser took the touches away: every key a finger holds is let go of.
 EMSCRIPTEN_KEEPALIVE void zorvLiftFingers();
+// A pad connected or disconnected: the pads are read from the next frame on,
+// until none is left.
+EMSCRIPTEN_KEEPALIVE void zorvPadsChanged();
+// The page lost the focus: the pads let go of their keys, and each control
+// held then counts again only once it has been let go.
+EMSCRIPTEN_KEEPALIVE void zorvPadsLetGo();
 // Fills count samples as floats for Web Audio; returns where they are.
 EMSCRIPTEN_KEEPALIVE float* zorvFillAudio(int count);
 // The audio worklet starts: returns where its starting values lie (the

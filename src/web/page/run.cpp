@@ -50,6 +50,7 @@ void endGame() {
 // takes its input and runs its simulation in the drawing pass, keeps the
 // desktop's pace. The very first frame is drawn at once.
 void animationFrame() {
+    readPads();
     dropHiddenTime();
     if (!firstFrameDrawn || isPast(readPageClock(), nextTick)) {
         drawAndPresent();
@@ -67,6 +68,7 @@ int runGame(int, char**) {
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     listenToKeys();
     listenToTouches();
+    listenToPads();
     openAudioOnFirstGesture(synthesise);
     generateBackground();
     newGame();

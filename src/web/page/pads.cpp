@@ -1,0 +1,176 @@
+// Gamepads, read through the browser's Gamepad API once an animation frame.
+// Each control stands for a key and goes through the keys' own path: a
+// control going down is one key press, held it is the key held. All the
+// connected pads together are one hand, so two controls of one key (A and
+// X, or the same button on two pads) hold it until the last lets go, and a
+// pad that disconnects lets go of what it held by no longer being read.
+#include "common/common.hpp"
+#include "web/page/page.hpp"
+
+#include <cstdint>
+
+namespace zorv {
+
+namespace {
+// The controls as the page reads them, one bit each: the buttons by their
+// index, then the left stick's four directions.
+constexpr int standardButtons = 16;
+constexpr int otherButtons = 4;
+constexpr int stickLeft = standardButtons;
+constexpr int stickRight = stickLeft + 1;
+constexpr int stickUp = stickLeft + 2;
+constexpr int stickDown = stickLeft + 3;
+
+// Start stands for a key the game gives no meaning, as "any other key" does
+// on the keyboard: SDL's Pause.
+constexpr int startKey = 19;
+
+struct PadControl {
+    int control;
+    int key;
+};
+
+// A pad with the browser's standard mapping has every row; any other pad
+// has only its first buttons, and the stick.
+// clang-format off
+constexpr PadControl padControls[] = {
+    {0, keyTab},            // A (bottom)
+    {1, keyEscape},         // B (right)
+    {2, keyTab},            // X (left)
+    {3, keyM},              // Y (top)
+    {9, startKey},          // Start
+    {12, keyUp},            // d-pad
+    {13, keyDown},
+    {14, keyLeft},
+    {15, keyRight},
+    {stickLeft, keyLeft},   // left stick, axis 0
+    {stickRight, keyRight},
+    {stickUp, keyUp},       // axis 1, negative up
+    {stickDown, keyDown},
+};
+// clang-format on
+static_assert(stickDown < 31, "every control has a bit of a positive int");
+
+bool padsInUse = false;
+// Controls held when the page lost the focus, ignored until let go.
+std::uint32_t ignoredControls = 0;
+
+// Returns the controls held on every connected pad together, or -1 when no
+// pad is connected. A button counts when pressed, or, where the engine
+// gives plain numbers, at half its travel; a stick direction past half
+// way. A reading outside an axis's range, or none at all, is no push, and
+// a pad's list may hold gaps.
+EM_JS(int, readPadControls, (int standard, int other, int firstStick), {
+    var pads = null;
+    try {
+        pads = navigator.getGamepads();
+    } catch (e) {
+        return -1;
+    }
+    function isDown(button) {
+        if (typeof button == "number") return button >= 0.5;
+        return !!button && button.pressed == true;
+    }
+    function push(value, bit) {
+        if (typeof value != "number" || !(value >= -1 && value <= 1)) return 0;
+        if (value < -0.5) return 1 << bit;
+        return value > 0.5 ? 2 << bit : 0;
+    }
+    var controls = 0;
+    var anyPad = false;
+    var count = pads ? pads.length | 0 : 0;
+    for (var i = 0; i < count; i++) {
+        var pad = pads[i];
+        if (!pad || pad.connected == false) continue;
+        anyPad = true;
+        var buttons = pad.buttons || [];
+        var read = Math.min(buttons.length | 0, pad.mapping == "standard" ? standard : other);
+        for (var b = 0; b < read; b++)
+            if (isDown(buttons[b])) controls |= 1 << b;
+        var axes = pad.axes || [];
+        controls |= push(axes[0], firstStick) | push(axes[1], firstStick + 2);
+    }
+    return anyPad ? controls : -1;
+});
+
+// The page names the controls once, when the first pad connects, by the
+// names its mapping gives them. A browser with no Gamepad API gets neither
+// the listeners nor the line.
+EM_JS(void, listenToPadEvents, (), {
+    if (typeof navigator.getGamepads != "function") return;
+    var named = false;
+    function nameControls(event) {
+        var line = document.getElementById("gamepad");
+        if (named || !line) return;
+        named = true;
+        var standard = event.gamepad && event.gamepad.mapping == "standard";
+        line.textContent =
+            standard
+                ? "Gamepad: d-pad or left stick moves \u00b7 A or X held: next world \u00b7 Y music \u00b7 " +
+                      "B leaves the game, and on the title ends it \u00b7 Start starts a game"
+                : "Gamepad: stick moves \u00b7 button 1 or 3 held: next world \u00b7 button 4 music \u00b7 " +
+                      "button 2 leaves the game, and on the title ends it \u00b7 any other starts a game";
+        line.hidden = false;
+    }
+    window.addEventListener(
+        "gamepadconnected", function(event) {
+            nameControls(event);
+            _zorvPadsChanged();
+        });
+    window.addEventListener(
+        "gamepaddisconnected", function() { _zorvPadsChanged(); });
+    window.addEventListener(
+        "blur", function() { _zorvPadsLetGo(); });
+});
+
+bool isControlHeld(std::uint32_t controls, int control) {
+    return ((controls >> control) & 1u) != 0;
+}
+
+bool isKeyWanted(std::uint32_t controls, int key) {
+    for (const PadControl& row : padControls)
+        if (row.key == key && isControlHeld(controls, row.control)) return true;
+    return false;
+}
+
+void holdKeysOf(std::uint32_t controls) {
+    for (const PadControl& row : padControls) {
+        if (isKeyWanted(controls, row.key))
+            pressKeyWith(Hand::pads, row.key);
+        else
+            releaseKeyWith(Hand::pads, row.key);
+    }
+}
+
+void letGoOfPads() {
+    releaseKeysOf(Hand::pads);
+    ignoredControls = 0;
+    padsInUse = false;
+}
+} // namespace
+
+void listenToPads() { listenToPadEvents(); }
+
+void readPads() {
+    if (!padsInUse) return;
+    const int read = readPadControls(standardButtons, otherButtons, stickLeft);
+    if (read < 0) {
+        letGoOfPads();
+        return;
+    }
+    const auto controls = static_cast<std::uint32_t>(read);
+    ignoredControls &= controls;
+    holdKeysOf(controls & ~ignoredControls);
+}
+
+} // namespace zorv
+
+using namespace zorv;
+
+void zorvPadsChanged() { padsInUse = true; }
+
+void zorvPadsLetGo() {
+    if (!padsInUse) return;
+    releaseKeysOf(Hand::pads);
+    ignoredControls = ~0u;
+}
