@@ -9,12 +9,19 @@
 #include "world/world.hpp"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 namespace zorv {
+
+void fillAudioBuffer(void* userData, std::uint8_t* stream, int byteLength) {
+    constexpr int pieceBytes = 2 * synthesisSamples;
+    for (int done = 0; done < byteLength; done += pieceBytes)
+        synthesise(userData, stream + done, std::min(pieceBytes, byteLength - done));
+}
 
 namespace {
 bool driverChosenByUser() { return std::getenv("SDL_VIDEODRIVER") != nullptr; }
@@ -51,6 +58,13 @@ void setUpWindow() {
     SDL_WM_SetCaption("Phloxen Zorv", "Phloxen Zorv");
 }
 
+// A sound server wakes the audio thread when its queue runs low, and a busy
+// machine wakes it late: with a single piece of the synthesiser a buffer the
+// queue was too short to outlast that, at every server and driver. Each piece
+// more lengthens the queue, and delays an effect's start by as much again: it
+// waits for the next buffer, then for the queue, each as long as a buffer.
+constexpr int piecesPerBuffer = 2;
+
 // Opened paused, so the synthesiser first runs once the first noise table is
 // built. No obtained format is asked for: SDL converts to what the device
 // takes and the synthesiser always sees this one.
@@ -59,8 +73,8 @@ void openAudio() {
     wanted.freq = sampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    wanted.samples = 512;
-    wanted.callback = synthesise;
+    wanted.samples = piecesPerBuffer * synthesisSamples;
+    wanted.callback = fillAudioBuffer;
     wanted.userdata = nullptr;
     SDL_OpenAudio(&wanted, nullptr);
 }

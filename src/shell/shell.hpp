@@ -59,6 +59,11 @@ int stopSignalCaught();
 // one line on stderr when no video mode can be set.
 int startGame();
 
+// The audio device's callback, on SDL's audio thread: fills the device's
+// buffer (byteLength bytes of signed 16-bit samples) with consecutive pieces
+// of synthesise, each taking the values it shares with the game afresh.
+void fillAudioBuffer(void* userData, std::uint8_t* stream, int byteLength);
+
 // One pass of the main loop: presentFrame, then keepTime.
 void runPass();
 
