@@ -51,8 +51,6 @@ constexpr std::size_t samplesPerSecond = 44100;
 // A stretch of music long enough that no other sound matches it by chance.
 constexpr std::size_t musicStretch = 4096;
 
-constexpr std::uint32_t white = 0xFFFFFF;
-constexpr std::uint32_t hudColour = 0xFFFFCC;
 // The face colour of earth in the red and the green world.
 constexpr std::uint32_t redEarth = 0xCC9966;
 constexpr std::uint32_t greenEarth = 0x66CC66;
@@ -63,35 +61,6 @@ constexpr int screenW = 1024;
 constexpr int screenH = 768;
 
 Millis scaled(Millis m) { return m * slowness; }
-
-constexpr int at(int x, int y) { return y * screenWidth + x; }
-
-const Picture& titleLayer() {
-    static const Picture layer =
-        drawnByGame([] { drawShadowText(at(28, 48), "PHLOXEN@ZORV", 6, white); });
-    return layer;
-}
-
-const Picture& hudLayer() {
-    static const Picture layer = drawnByGame([] {
-        fillRect(0, 0, screenWidth, hudHeight, 0);
-        drawGlyphs(at(6, 7), "0@CORDS@CONNECTED", 2, hudColour);
-        drawGlyphs(at(445, 7), "PHLOXEN@ZORV", 2, hudColour);
-    });
-    return layer;
-}
-
-Picture worldNameLayer(const char* name) {
-    return drawnByGame([name] { drawShadowText(at(70, 230), name, 6, white); });
-}
-
-bool isWindowSized(const Picture& p) { return p.width == screenWidth && p.height == screenHeight; }
-bool showsTitle(const Picture& p) {
-    return isWindowSized(p) && pixelsDifferentFrom(p, titleLayer()) == 0;
-}
-bool showsHud(const Picture& p) {
-    return isWindowSized(p) && pixelsDifferentFrom(p, hudLayer()) == 0;
-}
 
 int earthOf(const Picture& p, std::uint32_t colour) {
     return countColour(p, colour, 0, hudHeight, p.width, p.height);
@@ -394,10 +363,7 @@ TEST_F(RealWindow, HoldingTabShowsTheStaticWithTheNextWorldAndReleasingItShowsTh
     EXPECT_EQ(earthOf(red, greenEarth), 0);
 
     const Picture greenName = worldNameLayer("GREEN@WORLD");
-    const auto showsStatic = [&](const Picture& p) {
-        return isWindowSized(p) && pixelsDifferentFrom(p, greenName) == 0 &&
-               pixelsNotStatic(p, greenName) == 0;
-    };
+    const auto showsStatic = [&](const Picture& p) { return showsStaticWith(p, greenName); };
     ASSERT_TRUE(hold("Tab"));
     EXPECT_TRUE(waitForWindow("static", showsStatic)) << "no static with GREEN WORLD";
     ASSERT_TRUE(release("Tab"));
