@@ -33,7 +33,7 @@ export async function startSoundServer() {
                   PULSE_SERVER: `unix:${home}/pulse/native` };
     const server = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
         '--log-target=stderr', '--log-level=error',
-        `--load=module-null-sink sink_name=${sink} rate=${rate} channels=1 format=s16le`,
+        `--load=module-null-sink sink_name=${sink} rate=${rate} channels=1 format=s16le norewinds=1`,
         '--load=module-native-protocol-unix'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
     let log = '';
     server.stderr.on('data', d => { log += d; });
