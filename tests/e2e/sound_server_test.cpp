@@ -436,6 +436,8 @@ TEST(ScriptedPlay, ALinksChimeAndAFallingRocksRumbleAreExactAtTheSinkAndPrompt) 
     starts.reserve(100000);
     soundRelay.effectStarted = noteStart;
     soundRelay.noiseTableRebuilt = noteNewTable;
+    // As at the game's own start, after the references other cases made here.
+    sampleClock = 0;
     ASSERT_EQ(startGame(), 0);
     drive::restartFrom(5150);
 
