@@ -4,7 +4,8 @@
 // beside a build on every core; effects started in play are heard within
 // the player's notice; and the game plays on when the server dies.
 // ZORV_SOUND_PLAY_SECONDS, ZORV_SOUND_EFFECTS and ZORV_SOUND_BUSY make the
-// scripted play longer, richer or loaded, for the measurement in bench/.
+// scripted play longer, richer or loaded, and ZORV_SOUND_REPORT lists every
+// effect's time to the sink, for the measurement in bench/measure-sound.sh.
 #include "common/common.hpp"
 #include "driver.hpp"
 #include "e2e.hpp"
@@ -491,20 +492,27 @@ TEST(ScriptedPlay, ALinksChimeAndAFallingRocksRumbleAreExactAtTheSinkAndPrompt) 
     const std::vector<std::int16_t> heard = heardSoFar(*recorder);
     const Explained explained = explainRecording(heard);
     ASSERT_EQ(explained.wrong, "");
-    Millis worst{0};
+    std::vector<Millis> took;
     for (const Scripted& s : scripted) {
         const std::size_t at = explained.way.heardAt[s.start];
         ASSERT_NE(at, noStart) << s.what << " was never heard";
-        const auto took =
-            std::chrono::duration_cast<Millis>(sinkTimeOf(*recorder, at) - starts[s.start].when);
-        worst = std::max(worst, took);
-        EXPECT_LE(took, latencyBudget)
-            << s.what << " reached the sink " << took.count() << " ms after the game started it";
+        took.push_back(
+            std::chrono::duration_cast<Millis>(sinkTimeOf(*recorder, at) - starts[s.start].when));
+        EXPECT_LE(took.back(), latencyBudget)
+            << s.what << " reached the sink " << took.back().count()
+            << " ms after the game started it";
     }
-    std::printf("%zu s heard exact with %zu starts; %zu scripted effects, the slowest at the sink "
-                "%lld ms after its start; no gap\n",
+    std::sort(took.begin(), took.end());
+    std::printf("%zu s heard exact with %zu starts, no underrun; %zu scripted effects at the sink "
+                "after their store: median %lld ms, slowest %lld ms\n",
                 (heard.size() - firstSound(heard)) / samplesPerSecond, starts.size(),
-                scripted.size(), static_cast<long long>(worst.count()));
+                scripted.size(), static_cast<long long>(took[took.size() / 2].count()),
+                static_cast<long long>(took.back().count()));
+    if (numberFromEnvironment("ZORV_SOUND_REPORT", 0) != 0) {
+        std::printf("each, in ms:");
+        for (const Millis& t : took) std::printf(" %lld", static_cast<long long>(t.count()));
+        std::printf("\n");
+    }
 }
 
 } // namespace
