@@ -156,8 +156,9 @@ class AtTheSoundServer : public ::testing::Test {
                                      synthesisedMusic(0, count + samplesPerSecond, 0, true), count);
         EXPECT_EQ(hearing.wrong, "");
         EXPECT_TRUE(hearing.gaps.empty()) << describeGaps(hearing);
-        std::printf("the title's music from sample clock %zu, %zu s exact\n", hearing.clock,
-                    titleSeconds);
+        if (hearing.wrong.empty() && hearing.gaps.empty())
+            std::printf("the title's music from sample clock %zu, %zu s exact\n", hearing.clock,
+                        titleSeconds);
     }
 
     SoundServer server;
@@ -401,8 +402,10 @@ Explained explainRecording(const std::vector<std::int16_t>& heard) {
         }
         ways.clear();
         for (auto& [key, way] : next) ways.push_back(way);
+        // A start that changes nothing heard yet could be taken at any
+        // boundary; the ways that take the fewest keep the rest for later.
         std::sort(ways.begin(), ways.end(),
-                  [](const Way& a, const Way& b) { return a.taken > b.taken; });
+                  [](const Way& a, const Way& b) { return a.taken < b.taken; });
         if (ways.size() > widest) ways.resize(widest);
     }
     Explained explained{{}, ways.front()};
