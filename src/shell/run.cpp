@@ -3,25 +3,19 @@
 // comes, and returns the exit status.
 #include "common/common.hpp"
 #include "render/render.hpp"
+#include "shell/audio.hpp"
 #include "shell/shell.hpp"
 #include "shell/video.hpp"
 #include "sound/sound.hpp"
 #include "world/world.hpp"
 
 #include <SDL.h>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 namespace zorv {
-
-void fillAudioBuffer(void* userData, std::uint8_t* stream, int byteLength) {
-    constexpr int pieceBytes = 2 * synthesisSamples;
-    for (int done = 0; done < byteLength; done += pieceBytes)
-        synthesise(userData, stream + done, std::min(pieceBytes, byteLength - done));
-}
 
 namespace {
 bool driverChosenByUser() { return std::getenv("SDL_VIDEODRIVER") != nullptr; }
@@ -58,26 +52,6 @@ void setUpWindow() {
     SDL_WM_SetCaption("Phloxen Zorv", "Phloxen Zorv");
 }
 
-// A sound server wakes the audio thread when its queue runs low, and a busy
-// machine wakes it late: with a single piece of the synthesiser a buffer the
-// queue was too short to outlast that, at every server and driver. Each piece
-// more lengthens the queue, and delays an effect's start by as much again: it
-// waits for the next buffer, then for the queue, each as long as a buffer.
-constexpr int piecesPerBuffer = 2;
-
-// Opened paused, so the synthesiser first runs once the first noise table is
-// built. No obtained format is asked for: SDL converts to what the device
-// takes and the synthesiser always sees this one.
-void openAudio() {
-    SDL_AudioSpec wanted{};
-    wanted.freq = sampleRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = piecesPerBuffer * synthesisSamples;
-    wanted.callback = fillAudioBuffer;
-    wanted.userdata = nullptr;
-    SDL_OpenAudio(&wanted, nullptr);
-}
 } // namespace
 
 int startGame() {
@@ -87,6 +61,7 @@ int startGame() {
     }
     choosePresentation();
     leaveSignalsToGame();
+    askForSoundQueue();
     startSdl();
     setUpWindow();
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));

@@ -41,6 +41,12 @@ void choosePresentation();
 // already says otherwise. startGame calls it before SDL starts.
 void leaveSignalsToGame();
 
+// Asks a sound server reached through libpulse for a queue long enough to
+// outlast a late wake-up of the audio thread on a busy machine, unless the
+// user's environment already says otherwise. startGame calls it before SDL
+// starts.
+void askForSoundQueue();
+
 // From here on SIGINT and SIGTERM are only noted, for the main loop to end
 // on at the start of its next pass. runGame calls it before start-up.
 void catchStopSignals();

@@ -126,8 +126,12 @@ void stopSoundServer(SoundServer& server) {
 
 Environment clientOf(const SoundServer& server, const std::vector<std::string>& removed,
                      const Environment& added) {
+    // The queue a client asks for is its own choice: the game makes it, and
+    // parec's must stay short, or the times it gives the sink's blocks would
+    // come late.
     std::vector<std::string> names = removed;
-    names.insert(names.end(), {"HOME", "XDG_RUNTIME_DIR", "PULSE_SERVER", "SDL_AUDIODRIVER"});
+    names.insert(names.end(), {"HOME", "XDG_RUNTIME_DIR", "PULSE_SERVER", "SDL_AUDIODRIVER",
+                               "PULSE_LATENCY_MSEC"});
     Environment env = environmentWith(names, server.clientEnvironment);
     env.push_back("SDL_AUDIODRIVER=pulseaudio");
     env.insert(env.end(), added.begin(), added.end());

@@ -3,6 +3,7 @@
 #include "sound/sound.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace zorv::testing {
@@ -62,6 +63,14 @@ TEST_F(Presenting, TheSoundIsAskedForAsTheSynthesiserMakesIt) {
     EXPECT_EQ(asked.callback, &fillAudioBuffer);
     EXPECT_EQ(asked.userdata, nullptr);
     EXPECT_FALSE(sdlSpy().obtainedAskedFor) << "SDL must convert to the synthesiser's format";
+}
+
+// Through libpulse SDL asks for a queue of one device buffer in all, which a
+// late wake-up of the audio thread on a busy machine empties.
+TEST_F(Presenting, TheSoundServerIsAskedForAQueueLongerThanTheDevicesBuffer) {
+    const char* ms = std::getenv("PULSE_LATENCY_MSEC");
+    ASSERT_NE(ms, nullptr);
+    EXPECT_GT(std::atoi(ms) * sampleRate, 1000 * sdlSpy().askedFor.samples) << ms << " ms";
 }
 
 // The device's buffer holds the very sound that consecutive pieces of the
