@@ -22,7 +22,7 @@ constexpr int piecesPerBuffer = 2;
 // servers it talks to; it lengthens the queue by what an effect can wait
 // without the player noticing, where another piece a buffer would cost a
 // whole buffer's wait on every driver.
-constexpr const char* soundQueueMs = "40";
+constexpr const char* soundQueueMs = "46";
 } // namespace
 
 void fillAudioBuffer(void* userData, std::uint8_t* stream, int byteLength) {

@@ -13,6 +13,7 @@
 #include "sound/sound.hpp"
 #include "world/world.hpp"
 
+#include <SDL.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -256,7 +257,14 @@ void setEverywhere(int dx, int dy, Cell value) {
 
 // Passes of the game's loop on the real clock until done() or the time is
 // up, as its own loop runs them.
-bool playUntil(const std::function<bool()>& done, Millis timeout) {
+// A new game copies its noise table over the one the audio thread reads,
+// entry by entry: a piece made meanwhile, with a bang or a rumble sounding,
+// mixes the two tables, as no start taken at a piece's boundary explains.
+// Where a pass may start a new game, the audio thread is held off until the
+// pass is over.
+enum class Audio { Runs, HeldOffDuringPasses };
+
+bool playUntil(const std::function<bool()>& done, Millis timeout, Audio audio = Audio::Runs) {
     const auto deadline = Clock::now() + timeout;
     auto last = Clock::now();
     while (Clock::now() < deadline) {
@@ -265,7 +273,9 @@ bool playUntil(const std::function<bool()>& done, Millis timeout) {
         const auto now = Clock::now();
         const auto ms = std::chrono::duration_cast<Millis>(now - last);
         last += ms;
+        if (audio == Audio::HeldOffDuringPasses) SDL_LockAudio();
         drive::runPass(static_cast<std::uint32_t>(ms.count()));
+        if (audio == Audio::HeldOffDuringPasses) SDL_UnlockAudio();
     }
     return done();
 }
@@ -292,6 +302,19 @@ std::size_t endOfBurst(std::size_t from) {
     return end;
 }
 
+// A piece writes its count-down back where the envelope still holds what the
+// piece began with. A start stored while it was computed, of that very
+// value, is then overwritten, and never heard.
+void keepCountDownOverEqualStarts(Way& next, const Way& way, std::size_t end) {
+    for (std::size_t e = 0; e < way.before.size(); ++e) {
+        const bool countedDown = way.envelopes[e] != way.before[e];
+        if (!countedDown || next.envelopes[e] != way.before[e]) continue;
+        next.envelopes[e] = way.envelopes[e];
+        for (std::size_t i = way.taken; i < end; ++i)
+            if (static_cast<std::size_t>(starts[i].effect) == e) next.heardAt[i] = noStart;
+    }
+}
+
 // The starts of one tick applied at a piece boundary. A store always takes;
 // a start-if-silent takes where the envelope it meets is silent. The game
 // made them either between two pieces, meeting what the last one left, or
@@ -314,6 +337,7 @@ Way applyBurst(const Way& way, std::size_t clock, bool duringLastPiece) {
         met[e] = s.value;
         next.envelopes[e] = s.value;
     }
+    if (duringLastPiece) keepCountDownOverEqualStarts(next, way, end);
     next.taken = end;
     return next;
 }
@@ -377,21 +401,28 @@ Explained explainRecording(const std::vector<std::int16_t>& heard) {
         if (checked && from >= end) break;
         const std::size_t count = checked ? std::min(piece, end - from) : 0;
         std::map<std::pair<std::size_t, std::array<std::int32_t, 4>>, Way> next;
+        std::size_t longestAgreement = 0; // of any way with the piece heard
         for (const Way& way : ways) {
             for (Way candidate : nextWays(way, at)) {
                 const auto key = std::make_pair(candidate.taken, candidate.envelopes);
                 const std::vector<std::int16_t> made = pieceFrom(candidate, at);
-                const bool same =
-                    std::equal(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(count),
-                               heard.begin() + static_cast<std::ptrdiff_t>(from));
-                if (same && next.count(key) == 0) next.emplace(key, candidate);
+                const auto agreed = static_cast<std::size_t>(
+                    std::mismatch(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(count),
+                                  heard.begin() + static_cast<std::ptrdiff_t>(from))
+                        .first -
+                    made.begin());
+                longestAgreement = std::max(longestAgreement, agreed);
+                if (agreed == count && next.count(key) == 0) next.emplace(key, candidate);
             }
         }
         if (next.empty()) {
+            // The server runs dry wherever its queue ends, not where a piece
+            // does: silence after sound that some way explains is a gap.
             Hearing words;
+            const std::size_t dry = from + longestAgreement;
             std::size_t silence = 0;
-            while (from + silence < heard.size() && heard[from + silence] == 0) ++silence;
-            if (silence > 0) words.gaps.push_back({from - first, silence});
+            while (dry + silence < heard.size() && heard[dry + silence] == 0) ++silence;
+            if (silence > 0) words.gaps.push_back({dry - first, silence});
             return {silence > 0 ? describeGaps(words)
                                 : "the sound heard at clock " + std::to_string(at) +
                                       " is no piece the synthesiser makes from the starts the "
@@ -443,12 +474,14 @@ TEST(ScriptedPlay, ALinksChimeAndAFallingRocksRumbleAreExactAtTheSinkAndPrompt) 
     // As at the game's own start, after the references other cases made here.
     sampleClock = 0;
     ASSERT_EQ(startGame(), 0);
+    SDL_LockAudio();
     drive::restartFrom(5150);
+    SDL_UnlockAudio();
 
     // Some time on the title first, to place the recording on the clock.
     playFor(1000ms);
     drive::pressKey('a');
-    ASSERT_TRUE(playUntil([] { return gameState == Playing; }, 2000ms));
+    ASSERT_TRUE(playUntil([] { return gameState == Playing; }, 2000ms, Audio::HeldOffDuringPasses));
     drive::releaseKey('a');
 
     std::vector<Scripted> scripted;
