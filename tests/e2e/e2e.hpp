@@ -35,6 +35,13 @@ template <typename Condition> bool waitUntil(Condition done, Millis timeout, Mil
     return done();
 }
 
+// ---- main.cpp: the command line of every real-window test program ----
+
+// The game under test, and how many times slower than release it runs (the
+// sanitizer build's), from the command line: PROGRAM GAME [SLOWNESS].
+extern std::string gamePath;
+extern int slowness;
+
 // ---- processes.cpp: children that die with this program ----
 
 // An environment as NAME=value entries.

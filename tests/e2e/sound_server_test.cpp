@@ -27,9 +27,6 @@ namespace zorv::e2e {
 
 namespace {
 
-std::string gamePath;
-int slowness = 1;
-
 constexpr std::size_t samplesPerSecond = 44100;
 constexpr std::size_t titleSeconds = 20;
 constexpr Millis patience = 15000ms;
@@ -554,14 +551,3 @@ TEST(ScriptedPlay, ALinksChimeAndAFallingRocksRumbleAreExactAtTheSinkAndPrompt) 
 } // namespace
 
 } // namespace zorv::e2e
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s GAME [SLOWNESS]\n", argv[0]);
-        return 2;
-    }
-    zorv::e2e::gamePath = argv[1];
-    if (argc > 2) zorv::e2e::slowness = std::max(1, std::atoi(argv[2]));
-    return RUN_ALL_TESTS();
-}

@@ -21,11 +21,6 @@ namespace zorv::e2e {
 
 namespace {
 
-std::string gamePath;
-// How many times longer than in the ordinary build everything may take (the
-// sanitizer build runs the game several times slower).
-int slowness = 1;
-
 constexpr Millis titleBudget = 1000ms;
 // A game that has shown no window by then never will: every wait on it ends.
 constexpr Millis windowPatience = 5000ms;
@@ -664,14 +659,3 @@ TEST(NoDisplay, TheGameSaysSoOnOneLineAndEndsWithStatusOne) {
 } // namespace
 
 } // namespace zorv::e2e
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s GAME [SLOWNESS]\n", argv[0]);
-        return 2;
-    }
-    zorv::e2e::gamePath = argv[1];
-    if (argc > 2) zorv::e2e::slowness = std::max(1, std::atoi(argv[2]));
-    return RUN_ALL_TESTS();
-}
