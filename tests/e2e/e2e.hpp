@@ -259,6 +259,8 @@ struct Recorder {
     std::vector<std::int16_t> samples;
     std::vector<std::pair<std::size_t, Clock::time_point>> arrivals; // samples so far, when
     std::atomic<bool> stopping{false};
+    // Stops listening if a failed check left it running.
+    ~Recorder();
 };
 // Null when no recording began.
 std::unique_ptr<Recorder> listen(const SoundServer& server);

@@ -158,6 +158,8 @@ std::unique_ptr<Recorder> listen(const SoundServer& server) {
     return recorder;
 }
 
+Recorder::~Recorder() { stopListening(*this); }
+
 std::vector<std::int16_t> heardSoFar(Recorder& recorder) {
     const std::lock_guard<std::mutex> lock(recorder.guard);
     return recorder.samples;
