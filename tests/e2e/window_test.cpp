@@ -567,6 +567,17 @@ TEST_F(RealWindow, SigintAndSigtermEndTheGameAtOnceWithTheShellsStatus) {
     }
 }
 
+// Whether one of the process's threads is blocked writing into a full pipe,
+// as the kernel names where it sleeps.
+bool aThreadWaitsToWriteAPipe(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+        if (readFile(task.path().string() + "/wchan").find("pipe_write") != std::string::npos)
+            return true;
+    return false;
+}
+
 // A shutdown that hangs: the sound goes to a pipe that nobody reads, so once
 // it is full SDL's audio thread waits on it for ever, and SDL_Quit on the
 // thread. The first signal ends the loop, as the run report shows; a second
@@ -602,10 +613,14 @@ TEST(StopSignals, ASecondOneEndsAShutdownThatHangsAtOnceByThatSignal) {
                                           "SDL_DISKAUDIOFILE=/dev/fd/3", "PHLOXEN_ZORV_REPORT=1"}),
                          {folder + "/game.out", errors, sound[1]});
         close(sound[1]);
+        // Full is not enough: between two buffers the audio thread waits
+        // out a buffer's time, and a shutdown then ends it before it
+        // writes again. It must already be stuck in its write.
         const bool full = waitUntil(
             [&] {
                 int queued = 0;
-                return ioctl(sound[0], FIONREAD, &queued) == 0 && queued >= capacity;
+                return ioctl(sound[0], FIONREAD, &queued) == 0 && queued >= capacity &&
+                       aThreadWaitsToWriteAPipe(game);
             },
             scaled(windowPatience));
         const auto stop = [&] {
