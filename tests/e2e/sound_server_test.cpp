@@ -247,6 +247,9 @@ int figureCell() {
     return 47 * worldSide + 47;
 }
 
+// How far around the figure the script clears the ground, in cells.
+constexpr int clearing = 5;
+
 void setEverywhere(int dx, int dy, Cell value) {
     const int cell = neighbour(figureCell(), dx + worldSide * dy);
     for (World& w : worlds) w[cell] = value;
@@ -483,6 +486,14 @@ TEST(ScriptedPlay, ALinksChimeAndAFallingRocksRumbleAreExactAtTheSinkAndPrompt) 
 
     std::vector<Scripted> scripted;
     const Millis spacing(1000 * seconds / effects);
+    // Open ground around the figure in every world, so that no creature or
+    // rock of this game's own, which differs from run to run, comes into
+    // the script's way.
+    for (int dy = -clearing; dy <= clearing; ++dy)
+        for (int dx = -clearing; dx <= clearing; ++dx)
+            if (dx != 0 || dy != 0) setEverywhere(dx, dy, Empty);
+    for (const World& w : worlds)
+        ASSERT_TRUE(holdsPlayer(w[figureCell()])) << "the figure is gone from a world already";
     // A cord beside the figure in every world and room to push it: the push
     // links the three.
     setEverywhere(2, 0, Empty);
