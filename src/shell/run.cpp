@@ -3,6 +3,7 @@
 // comes, and returns the exit status.
 #include "common/common.hpp"
 #include "render/render.hpp"
+#include "shell/audio.hpp"
 #include "shell/shell.hpp"
 #include "shell/video.hpp"
 #include "sound/sound.hpp"
@@ -51,19 +52,6 @@ void setUpWindow() {
     SDL_WM_SetCaption("Phloxen Zorv", "Phloxen Zorv");
 }
 
-// Opened paused, so the synthesiser first runs once the first noise table is
-// built. No obtained format is asked for: SDL converts to what the device
-// takes and the synthesiser always sees this one.
-void openAudio() {
-    SDL_AudioSpec wanted{};
-    wanted.freq = sampleRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = 512;
-    wanted.callback = synthesise;
-    wanted.userdata = nullptr;
-    SDL_OpenAudio(&wanted, nullptr);
-}
 } // namespace
 
 int startGame() {
@@ -73,6 +61,7 @@ int startGame() {
     }
     choosePresentation();
     leaveSignalsToGame();
+    askForSoundQueue();
     startSdl();
     setUpWindow();
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));

@@ -41,6 +41,12 @@ void choosePresentation();
 // already says otherwise. startGame calls it before SDL starts.
 void leaveSignalsToGame();
 
+// Asks a sound server reached through libpulse for a queue long enough to
+// outlast a late wake-up of the audio thread on a busy machine, unless the
+// user's environment already says otherwise. startGame calls it before SDL
+// starts.
+void askForSoundQueue();
+
 // From here on SIGINT and SIGTERM are only noted, for the main loop to end
 // on at the start of its next pass. runGame calls it before start-up.
 void catchStopSignals();
@@ -58,6 +64,11 @@ int stopSignalCaught();
 // Start-up, from SDL_Init to the unpaused audio device. Returns 0, or 1 with
 // one line on stderr when no video mode can be set.
 int startGame();
+
+// The audio device's callback, on SDL's audio thread: fills the device's
+// buffer (byteLength bytes of signed 16-bit samples) with consecutive pieces
+// of synthesise, each taking the values it shares with the game afresh.
+void fillAudioBuffer(void* userData, std::uint8_t* stream, int byteLength);
 
 // One pass of the main loop: presentFrame, then keepTime.
 void runPass();

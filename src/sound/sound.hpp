@@ -12,6 +12,10 @@ namespace zorv {
 
 inline constexpr int sampleRate = 44100;
 inline constexpr int noiseTableSize = 65536;
+// The length of the pieces in which the platform layers ask synthesise for
+// sound: each piece takes the shared values once, at its start, so this is
+// also the grain on which an effect start is heard.
+inline constexpr int synthesisSamples = 512;
 
 // Samples produced since start-up; only the audio thread writes it. Wraps.
 extern std::atomic<std::int32_t> sampleClock;

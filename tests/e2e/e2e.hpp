@@ -5,10 +5,13 @@
 // of the game.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -31,6 +34,13 @@ template <typename Condition> bool waitUntil(Condition done, Millis timeout, Mil
     }
     return done();
 }
+
+// ---- main.cpp: the command line of every real-window test program ----
+
+// The game under test, and how many times slower than release it runs (the
+// sanitizer build's), from the command line: PROGRAM GAME [SLOWNESS].
+extern std::string gamePath;
+extern int slowness;
 
 // ---- processes.cpp: children that die with this program ----
 
@@ -145,6 +155,17 @@ struct Shift {
 };
 Shift viewShift(const Picture& before, const Picture& after, Axis axis);
 
+// What the checks look for, drawn by the game's own font: the title, the HUD
+// of a new game and a world's name over the switch static; and whether a
+// window-sized picture shows it.
+const Picture& titleLayer();
+const Picture& hudLayer();
+Picture worldNameLayer(const char* name);
+bool isWindowSized(const Picture& p);
+bool showsTitle(const Picture& p);
+bool showsHud(const Picture& p);
+bool showsStaticWith(const Picture& p, const Picture& name);
+
 // Writes a picture to a PNG file, for a look at a failed check.
 void savePicture(const std::string& path, const Picture& picture);
 
@@ -205,5 +226,91 @@ std::size_t longestSilence(const Capture& capture, std::size_t from, std::size_t
 // grid, that holds exactly the music of the world; nothing if none does.
 std::optional<std::size_t> firstBlockOfMusic(const Capture& capture, std::size_t from,
                                              std::size_t length, std::int32_t world);
+
+// ---- sound_server.cpp: a real sound server and what reaches it ----
+
+// A private PulseAudio server with one null sink standing in for the sound
+// card, in a folder of its own so that it meets no other server on the
+// machine.
+struct SoundServer {
+    pid_t pid = -1;
+    std::string home;
+    Environment clientEnvironment; // what a program needs to play into it
+    std::string problem;           // why it did not start
+};
+SoundServer startSoundServer();
+// Kills it at once, as a crash would, and leaves its folder.
+void killSoundServer(SoundServer& server);
+// Ends it if it still runs and removes its folder.
+void stopSoundServer(SoundServer& server);
+
+// This program's environment less the named variables, made to play into
+// the server through SDL's PulseAudio driver, with the entries added.
+Environment clientOf(const SoundServer& server, const std::vector<std::string>& removed,
+                     const Environment& added);
+
+// Everything the sink plays, recorded from its monitor by parec, with when
+// each block of it reached us.
+struct Recorder {
+    pid_t pid = -1;
+    int fd = -1;
+    std::thread reader;
+    std::mutex guard;
+    std::vector<std::int16_t> samples;
+    std::vector<std::pair<std::size_t, Clock::time_point>> arrivals; // samples so far, when
+    std::atomic<bool> stopping{false};
+    // Stops listening if a failed check left it running.
+    ~Recorder();
+};
+// Null when no recording began.
+std::unique_ptr<Recorder> listen(const SoundServer& server);
+std::vector<std::int16_t> heardSoFar(Recorder& recorder);
+void stopListening(Recorder& recorder);
+
+// When the sink took sample i of the recording, on this program's clock.
+Clock::time_point sinkTimeOf(Recorder& recorder, std::size_t sample);
+
+// A sample of the game's as the sink takes it. The server's stream has two
+// channels; SDL widens the game's one in floating point, and brings it back
+// to 16 bits scaled by one step less than it took it apart with: a sample
+// beyond half of full scale arrives one step nearer zero. The music never
+// reaches that far, the effects do.
+std::int16_t asTheSinkTakesIt(std::int16_t sample);
+
+// Where the recording's first sound is: the silence before it is the
+// sink's, before anything played.
+std::size_t firstSound(const std::vector<std::int16_t>& heard);
+
+// The sample clock of the recording's first sound: where its first stretch
+// lies in the first second of what the synthesiser made from clock 0.
+std::optional<std::size_t> clockOfFirstSound(const std::vector<std::int16_t>& heard,
+                                             const std::vector<std::int16_t>& made);
+
+// Silence that the server played because it had no sound: where it began in
+// the sound heard, in samples from the first sound, and how long it was.
+struct Gap {
+    std::size_t at = 0;
+    std::size_t samples = 0;
+};
+
+// The recording against what the synthesiser made from clock 0, over count
+// samples from the clock of the first sound: every sample heard must be the
+// synthesiser's, in order, with no drift. Silence the server put in, after
+// which the sound goes on from the very sample where it stopped, is a gap;
+// anything else that differs is wrong.
+struct Hearing {
+    std::size_t clock = 0; // of the first sound
+    std::vector<Gap> gaps;
+    std::string wrong; // empty when every sample heard is explained
+};
+Hearing hear(const std::vector<std::int16_t>& heard, const std::vector<std::int16_t>& made,
+             std::size_t count);
+
+// The gaps in words, for a failure: where and how long, and why.
+std::string describeGaps(const Hearing& hearing);
+
+// Processes that keep a core each busy, as a build in the background does.
+std::vector<pid_t> startBusyProcesses(int count);
+void stopBusyProcesses(std::vector<pid_t>& busy);
 
 } // namespace zorv::e2e

@@ -207,4 +207,43 @@ void savePicture(const std::string& path, const Picture& picture) {
         zorv::testing::writeFramePng(path, picture.pixels.data(), picture.width, picture.height);
 }
 
+namespace {
+constexpr std::uint32_t white = 0xFFFFFF;
+constexpr std::uint32_t hudColour = 0xFFFFCC;
+constexpr int at(int x, int y) { return y * screenWidth + x; }
+} // namespace
+
+bool isWindowSized(const Picture& p) { return p.width == screenWidth && p.height == screenHeight; }
+
+const Picture& titleLayer() {
+    static const Picture layer =
+        drawnByGame([] { drawShadowText(at(28, 48), "PHLOXEN@ZORV", 6, white); });
+    return layer;
+}
+
+const Picture& hudLayer() {
+    static const Picture layer = drawnByGame([] {
+        fillRect(0, 0, screenWidth, hudHeight, 0);
+        drawGlyphs(at(6, 7), "0@CORDS@CONNECTED", 2, hudColour);
+        drawGlyphs(at(445, 7), "PHLOXEN@ZORV", 2, hudColour);
+    });
+    return layer;
+}
+
+Picture worldNameLayer(const char* name) {
+    return drawnByGame([name] { drawShadowText(at(70, 230), name, 6, white); });
+}
+
+bool showsTitle(const Picture& p) {
+    return isWindowSized(p) && pixelsDifferentFrom(p, titleLayer()) == 0;
+}
+
+bool showsHud(const Picture& p) {
+    return isWindowSized(p) && pixelsDifferentFrom(p, hudLayer()) == 0;
+}
+
+bool showsStaticWith(const Picture& p, const Picture& name) {
+    return isWindowSized(p) && pixelsDifferentFrom(p, name) == 0 && pixelsNotStatic(p, name) == 0;
+}
+
 } // namespace zorv::e2e

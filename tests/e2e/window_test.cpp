@@ -21,11 +21,6 @@ namespace zorv::e2e {
 
 namespace {
 
-std::string gamePath;
-// How many times longer than in the ordinary build everything may take (the
-// sanitizer build runs the game several times slower).
-int slowness = 1;
-
 constexpr Millis titleBudget = 1000ms;
 // A game that has shown no window by then never will: every wait on it ends.
 constexpr Millis windowPatience = 5000ms;
@@ -51,8 +46,6 @@ constexpr std::size_t samplesPerSecond = 44100;
 // A stretch of music long enough that no other sound matches it by chance.
 constexpr std::size_t musicStretch = 4096;
 
-constexpr std::uint32_t white = 0xFFFFFF;
-constexpr std::uint32_t hudColour = 0xFFFFCC;
 // The face colour of earth in the red and the green world.
 constexpr std::uint32_t redEarth = 0xCC9966;
 constexpr std::uint32_t greenEarth = 0x66CC66;
@@ -63,35 +56,6 @@ constexpr int screenW = 1024;
 constexpr int screenH = 768;
 
 Millis scaled(Millis m) { return m * slowness; }
-
-constexpr int at(int x, int y) { return y * screenWidth + x; }
-
-const Picture& titleLayer() {
-    static const Picture layer =
-        drawnByGame([] { drawShadowText(at(28, 48), "PHLOXEN@ZORV", 6, white); });
-    return layer;
-}
-
-const Picture& hudLayer() {
-    static const Picture layer = drawnByGame([] {
-        fillRect(0, 0, screenWidth, hudHeight, 0);
-        drawGlyphs(at(6, 7), "0@CORDS@CONNECTED", 2, hudColour);
-        drawGlyphs(at(445, 7), "PHLOXEN@ZORV", 2, hudColour);
-    });
-    return layer;
-}
-
-Picture worldNameLayer(const char* name) {
-    return drawnByGame([name] { drawShadowText(at(70, 230), name, 6, white); });
-}
-
-bool isWindowSized(const Picture& p) { return p.width == screenWidth && p.height == screenHeight; }
-bool showsTitle(const Picture& p) {
-    return isWindowSized(p) && pixelsDifferentFrom(p, titleLayer()) == 0;
-}
-bool showsHud(const Picture& p) {
-    return isWindowSized(p) && pixelsDifferentFrom(p, hudLayer()) == 0;
-}
 
 int earthOf(const Picture& p, std::uint32_t colour) {
     return countColour(p, colour, 0, hudHeight, p.width, p.height);
@@ -394,10 +358,7 @@ TEST_F(RealWindow, HoldingTabShowsTheStaticWithTheNextWorldAndReleasingItShowsTh
     EXPECT_EQ(earthOf(red, greenEarth), 0);
 
     const Picture greenName = worldNameLayer("GREEN@WORLD");
-    const auto showsStatic = [&](const Picture& p) {
-        return isWindowSized(p) && pixelsDifferentFrom(p, greenName) == 0 &&
-               pixelsNotStatic(p, greenName) == 0;
-    };
+    const auto showsStatic = [&](const Picture& p) { return showsStaticWith(p, greenName); };
     ASSERT_TRUE(hold("Tab"));
     EXPECT_TRUE(waitForWindow("static", showsStatic)) << "no static with GREEN WORLD";
     ASSERT_TRUE(release("Tab"));
@@ -606,6 +567,17 @@ TEST_F(RealWindow, SigintAndSigtermEndTheGameAtOnceWithTheShellsStatus) {
     }
 }
 
+// Whether one of the process's threads is blocked writing into a full pipe,
+// as the kernel names where it sleeps.
+bool aThreadWaitsToWriteAPipe(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+        if (readFile(task.path().string() + "/wchan").find("pipe_write") != std::string::npos)
+            return true;
+    return false;
+}
+
 // A shutdown that hangs: the sound goes to a pipe that nobody reads, so once
 // it is full SDL's audio thread waits on it for ever, and SDL_Quit on the
 // thread. The first signal ends the loop, as the run report shows; a second
@@ -641,10 +613,14 @@ TEST(StopSignals, ASecondOneEndsAShutdownThatHangsAtOnceByThatSignal) {
                                           "SDL_DISKAUDIOFILE=/dev/fd/3", "PHLOXEN_ZORV_REPORT=1"}),
                          {folder + "/game.out", errors, sound[1]});
         close(sound[1]);
+        // Full is not enough: between two buffers the audio thread waits
+        // out a buffer's time, and a shutdown then ends it before it
+        // writes again. It must already be stuck in its write.
         const bool full = waitUntil(
             [&] {
                 int queued = 0;
-                return ioctl(sound[0], FIONREAD, &queued) == 0 && queued >= capacity;
+                return ioctl(sound[0], FIONREAD, &queued) == 0 && queued >= capacity &&
+                       aThreadWaitsToWriteAPipe(game);
             },
             scaled(windowPatience));
         const auto stop = [&] {
@@ -698,14 +674,3 @@ TEST(NoDisplay, TheGameSaysSoOnOneLineAndEndsWithStatusOne) {
 } // namespace
 
 } // namespace zorv::e2e
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s GAME [SLOWNESS]\n", argv[0]);
-        return 2;
-    }
-    zorv::e2e::gamePath = argv[1];
-    if (argc > 2) zorv::e2e::slowness = std::max(1, std::atoi(argv[2]));
-    return RUN_ALL_TESTS();
-}

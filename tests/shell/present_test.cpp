@@ -2,6 +2,10 @@
 #include "shell_fixture.hpp"
 #include "sound/sound.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 namespace zorv::testing {
 namespace {
 
@@ -54,10 +58,59 @@ TEST_F(Presenting, TheSoundIsAskedForAsTheSynthesiserMakesIt) {
     EXPECT_EQ(asked.freq, 44100);
     EXPECT_EQ(asked.format, AUDIO_S16SYS);
     EXPECT_EQ(asked.channels, 1);
-    EXPECT_EQ(asked.samples, 512);
-    EXPECT_EQ(asked.callback, &synthesise);
+    EXPECT_EQ(asked.samples, 2 * synthesisSamples)
+        << "too short a buffer runs dry on a busy machine, too long a one delays every effect";
+    EXPECT_EQ(asked.callback, &fillAudioBuffer);
     EXPECT_EQ(asked.userdata, nullptr);
     EXPECT_FALSE(sdlSpy().obtainedAskedFor) << "SDL must convert to the synthesiser's format";
+}
+
+// Through libpulse SDL asks for a queue of one device buffer in all, which a
+// late wake-up of the audio thread on a busy machine empties.
+TEST_F(Presenting, TheSoundServerIsAskedForAQueueLongerThanTheDevicesBuffer) {
+    const char* ms = std::getenv("PULSE_LATENCY_MSEC");
+    ASSERT_NE(ms, nullptr);
+    EXPECT_GT(std::atoi(ms) * sampleRate, 1000 * sdlSpy().askedFor.samples) << ms << " ms";
+}
+
+// The device's buffer holds the very sound that consecutive pieces of the
+// synthesiser make, so the replays, the digests and every recording of the
+// sound stay as they were; each piece takes the shared values afresh, which
+// is where a start stored while a buffer is filled comes in.
+TEST(AudioBuffer, IsFilledWithConsecutivePiecesOfTheSynthesiser) {
+    struct Case {
+        const char* what;
+        int samples;
+        std::int32_t clock;
+        std::int32_t rumble;
+    };
+    const Case cases[] = {
+        {"the game's buffer, music alone", 2 * synthesisSamples, 0, 0},
+        {"the game's buffer, an effect ending inside it", 2 * synthesisSamples, 77777,
+         synthesisSamples + 100},
+        {"a buffer that ends in part of a piece", 2 * synthesisSamples + 100, -300, 60000},
+    };
+    generateNoiseTable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto bytes = static_cast<std::size_t>(2 * c.samples);
+        std::vector<std::uint8_t> expected(bytes), filled(bytes, 0xAA);
+        sampleClock = c.clock;
+        rumbleEnvelope = c.rumble;
+        for (std::size_t done = 0; done < bytes; done += 2 * synthesisSamples) {
+            const auto piece = std::min<std::size_t>(2 * synthesisSamples, bytes - done);
+            synthesise(nullptr, expected.data() + done, static_cast<int>(piece));
+        }
+        const std::int32_t clockAfter = sampleClock;
+        const std::int32_t rumbleAfter = rumbleEnvelope;
+        sampleClock = c.clock;
+        rumbleEnvelope = c.rumble;
+        fillAudioBuffer(nullptr, filled.data(), static_cast<int>(bytes));
+        EXPECT_EQ(filled, expected);
+        EXPECT_EQ(sampleClock, clockAfter);
+        EXPECT_EQ(rumbleEnvelope, rumbleAfter);
+    }
+    rumbleEnvelope = 0;
 }
 
 } // namespace

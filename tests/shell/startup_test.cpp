@@ -155,6 +155,12 @@ TEST(StartUpSettings, LeavesTheUsersSignalChoiceAlone) {
     EXPECT_STREQ(std::getenv("SDL_NO_SIGNAL_HANDLERS"), "0");
 }
 
+TEST(StartUpSettings, LeavesTheUsersSoundQueueAlone) {
+    const Environment queue("PULSE_LATENCY_MSEC", "90");
+    askForSoundQueue();
+    EXPECT_STREQ(std::getenv("PULSE_LATENCY_MSEC"), "90");
+}
+
 TEST(StartUpFailure, NoVideoModeIsOneLineOnStderrAndStatusOne) {
     const Environment video("SDL_VIDEODRIVER", "no-such-display");
     ::testing::internal::CaptureStderr();

@@ -31,6 +31,10 @@ constexpr auto stallLimit = 5s;
 // envelope run out, which would hide where it counted down from.
 constexpr std::int32_t lowestStart = 8192;
 constexpr std::int32_t highestStart = 65536;
+// Rounds of the sharing test, and the runs of starts among them that must
+// reach into a buffer being computed.
+constexpr int roundsWanted = 60;
+constexpr int stormsWanted = 30;
 
 // Samples produced between two readings of the clock, across its wrap.
 std::uint32_t producedSince(std::int32_t earlier, std::int32_t later) {
@@ -156,11 +160,15 @@ TEST_F(AudioThread, EveryEnvelopeStartIsHeardWhileTheGameThreadChangesEverything
                                                               &chimeEnvelope};
     constexpr std::array<std::int32_t, 6> worldValues{0, 1, 2, 16, 17, 18};
     std::mt19937 pick(20261222);
-    const auto end = Clock::now() + 5s;
+    // A run of starts reaches into a buffer only when this thread is on time
+    // for it, which a loaded machine does not promise: the test goes on until
+    // enough runs did, however long that takes there.
+    const auto giveUp = Clock::now() + 120s;
     auto nextRebuild = Clock::now() + 700ms;
     int round = 0;
     int storms = 0;
-    for (; Clock::now() < end && !HasFailure(); ++round) {
+    const auto enoughDone = [&] { return round >= roundsWanted && storms >= stormsWanted; };
+    for (; !enoughDone() && Clock::now() < giveUp && !HasFailure(); ++round) {
         std::atomic<std::int32_t>& envelope = *envelopes[round % envelopes.size()];
         if (startWhileBufferIsComputed(envelope)) ++storms;
         startOnce(envelope, lowestStart + static_cast<std::int32_t>(
@@ -172,9 +180,8 @@ TEST_F(AudioThread, EveryEnvelopeStartIsHeardWhileTheGameThreadChangesEverything
             nextRebuild = Clock::now() + 700ms;
         }
     }
-    // Most buffers come on time, so most runs of starts reach into one.
-    EXPECT_GT(storms, round / 2);
-    EXPECT_GT(round, 30);
+    EXPECT_TRUE(enoughDone()) << storms << " runs of starts reached into a buffer in " << round
+                              << " rounds";
 }
 
 } // namespace

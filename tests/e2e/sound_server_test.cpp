@@ -1,0 +1,564 @@
+// The desktop game's sound where a player hears it: a real sound server,
+// started and stopped here, takes the game's sound, and the recording of its
+// sink must be the synthesiser's from the first sample to the last, alone or
+// beside a build on every core; effects started in play are heard within
+// the player's notice; and the game plays on when the server dies.
+// ZORV_SOUND_PLAY_SECONDS, ZORV_SOUND_EFFECTS and ZORV_SOUND_BUSY make the
+// scripted play longer, richer or loaded, and ZORV_SOUND_REPORT lists every
+// effect's time to the sink, for the measurement in bench/measure-sound.sh.
+#include "common/common.hpp"
+#include "driver.hpp"
+#include "e2e.hpp"
+#include "shell/shell.hpp"
+#include "sound/sound.hpp"
+#include "world/world.hpp"
+
+#include <SDL.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
+
+namespace zorv::e2e {
+
+namespace {
+
+constexpr std::size_t samplesPerSecond = 44100;
+constexpr std::size_t titleSeconds = 20;
+constexpr Millis patience = 15000ms;
+constexpr Millis exitPatience = 10000ms;
+// From an effect's store in the game to its first sample at the sink.
+constexpr Millis latencyBudget = 60ms;
+// A game that spins on a dead server would take a core; a game at play takes
+// a few hundredths of one.
+constexpr double mostCoreWithoutServer = 0.5;
+
+Millis scaled(Millis m) { return m * slowness; }
+
+int cores() { return std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN))); }
+
+long numberFromEnvironment(const char* name, long otherwise) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::atol(value) : otherwise;
+}
+
+// User and system time of a process so far, in seconds.
+double cpuSeconds(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) return 0;
+    unsigned long user = 0, system = 0;
+    std::sscanf(stat.c_str() + end + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+                &user, &system);
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::string makeFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zorv-e2e-sound-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string{};
+}
+
+// The game in a real window, playing into a sound server of the test's own.
+class AtTheSoundServer : public ::testing::Test {
+  protected:
+    static inline XSession session;
+    static inline std::string sessionLogs;
+
+    static void SetUpTestSuite() {
+        sessionLogs = makeFolder();
+        session = startXSession(sessionLogs);
+    }
+
+    static void TearDownTestSuite() {
+        stopXSession(session);
+        std::filesystem::remove_all(sessionLogs);
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(session.display.empty()) << session.problem;
+        folder = makeFolder();
+        ASSERT_FALSE(folder.empty());
+        server = startSoundServer();
+        ASSERT_FALSE(server.home.empty() || server.pid <= 0) << server.problem;
+        recorder = listen(server);
+        ASSERT_NE(recorder, nullptr) << "the sink's monitor could not be recorded";
+    }
+
+    void TearDown() override {
+        stopBusyProcesses(busy);
+        stopProcess(game);
+        if (recorder) stopListening(*recorder);
+        stopSoundServer(server);
+        if (!HasFailure())
+            std::filesystem::remove_all(folder);
+        else
+            std::printf("the game's output is kept in %s\n", folder.c_str());
+    }
+
+    void startGame() {
+        game = startProcess({gamePath},
+                            clientOf(server,
+                                     {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                      "SDL_DISKAUDIOFILE", "PHLOXEN_ZORV_REPORT"},
+                                     {"DISPLAY=" + session.display}),
+                            {folder + "/game.out", folder + "/game.err"});
+    }
+
+    bool findWindow() {
+        if (!window) window = windowOf(session.display, game);
+        return window.has_value();
+    }
+
+    bool waitForWindow(const std::function<bool(const Picture&)>& check) {
+        return waitUntil(
+            [&] { return findWindow() && check(shootWindow(session.display, *window)); },
+            scaled(patience));
+    }
+
+    bool press(const std::string& key) {
+        return findWindow() && focusWindow(session.display, *window) &&
+               pressKey(session.display, key);
+    }
+
+    // Seconds of sound heard since the first sound.
+    double secondsHeard() {
+        const std::vector<std::int16_t> heard = heardSoFar(*recorder);
+        return static_cast<double>(heard.size() - firstSound(heard)) / samplesPerSecond;
+    }
+
+    void expectExitStatusZero() {
+        const std::optional<int> status = waitForExit(game, scaled(exitPatience));
+        ASSERT_TRUE(status.has_value()) << "the game still runs after Esc on the title screen";
+        EXPECT_EQ(*status, 0) << readFile(folder + "/game.err");
+        game = -1;
+    }
+
+    // The title's music, heard for the whole stretch, against the
+    // synthesiser's from the first sample on.
+    void expectTitleMusicExact() {
+        startGame();
+        const double wanted = static_cast<double>(titleSeconds);
+        ASSERT_TRUE(waitUntil([&] { return secondsHeard() >= wanted + 0.1; },
+                              scaled(patience) + Millis(1000 * titleSeconds)))
+            << "only " << secondsHeard() << " s of sound at the sink";
+        ASSERT_TRUE(press("Escape"));
+        expectExitStatusZero();
+        stopListening(*recorder);
+        const std::size_t count = titleSeconds * samplesPerSecond;
+        const Hearing hearing = hear(heardSoFar(*recorder),
+                                     synthesisedMusic(0, count + samplesPerSecond, 0, true), count);
+        EXPECT_EQ(hearing.wrong, "");
+        EXPECT_TRUE(hearing.gaps.empty()) << describeGaps(hearing);
+        if (hearing.wrong.empty() && hearing.gaps.empty())
+            std::printf("the title's music from sample clock %zu, %zu s exact\n", hearing.clock,
+                        titleSeconds);
+    }
+
+    SoundServer server;
+    std::unique_ptr<Recorder> recorder;
+    std::vector<pid_t> busy;
+    pid_t game = -1;
+    std::optional<unsigned long> window;
+    std::string folder;
+};
+
+TEST_F(AtTheSoundServer, TheTitleMusicIsExactFromItsFirstSample) { expectTitleMusicExact(); }
+
+TEST_F(AtTheSoundServer, TheTitleMusicIsExactBesideABusyProcessOnEveryCore) {
+    busy = startBusyProcesses(cores());
+    expectTitleMusicExact();
+}
+
+// The server dies in play: SDL's audio thread loses its device and goes on
+// without one, the game silent, its picture and keys as before.
+TEST_F(AtTheSoundServer, AServerKilledInPlayLeavesTheGamePlayingSilentAndQuittingWithStatusZero) {
+    startGame();
+    ASSERT_TRUE(waitForWindow(showsTitle)) << "no title screen";
+    ASSERT_TRUE(press("a"));
+    ASSERT_TRUE(waitForWindow(showsHud)) << "no HUD after a key on the title";
+    ASSERT_TRUE(waitUntil([&] { return secondsHeard() >= 0.5; }, scaled(patience)))
+        << "no sound at the sink";
+
+    killSoundServer(server);
+    stopListening(*recorder);
+    const double before = cpuSeconds(game);
+    std::this_thread::sleep_for(2s);
+    const double share = (cpuSeconds(game) - before) / 2.0;
+    std::printf("the game took %.1f%% of a core in the 2 s after the server died\n", 100 * share);
+    EXPECT_LT(share, mostCoreWithoutServer) << "the game spins without its sound server";
+
+    const Picture greenName = worldNameLayer("GREEN@WORLD");
+    ASSERT_TRUE(findWindow() && focusWindow(session.display, *window) &&
+                holdKey(session.display, "Tab"));
+    EXPECT_TRUE(waitForWindow([&](const Picture& p) { return showsStaticWith(p, greenName); }))
+        << "no static with GREEN WORLD after the server died";
+    releaseKey(session.display, "Tab");
+    EXPECT_TRUE(waitForWindow(showsHud)) << "no HUD after the switch";
+    ASSERT_TRUE(press("Escape"));
+    ASSERT_TRUE(waitForWindow(showsTitle)) << "Esc in play: no title";
+    ASSERT_TRUE(press("Escape"));
+    expectExitStatusZero();
+}
+
+// ---- scripted play, the game run here through its own start-up ----
+
+// The three effects, and a new noise table, which the effects read from
+// the piece after it is built.
+enum class Effect { Explosion, Rumble, Chime, NewTable };
+
+struct Start {
+    Clock::time_point when;
+    Effect effect;
+    std::int32_t value; // of the envelope; for a table, which one
+    bool ifSilent;
+};
+
+std::vector<Start> starts;
+std::vector<std::vector<std::int16_t>> tables;
+
+Effect effectOf(const std::atomic<std::int32_t>& envelope) {
+    if (&envelope == &chimeEnvelope) return Effect::Chime;
+    if (&envelope == &rumbleEnvelope) return Effect::Rumble;
+    return Effect::Explosion;
+}
+
+// Called on the game thread right after each store of an envelope.
+void noteStart(const std::atomic<std::int32_t>& envelope, std::int32_t value, bool ifSilent) {
+    starts.push_back({Clock::now(), effectOf(envelope), value, ifSilent});
+}
+
+void noteNewTable() {
+    std::vector<std::int16_t> table(noiseTableSize);
+    for (int i = 0; i < noiseTableSize; ++i) table[static_cast<std::size_t>(i)] = noiseTable[i];
+    tables.push_back(std::move(table));
+    starts.push_back(
+        {Clock::now(), Effect::NewTable, static_cast<std::int32_t>(tables.size() - 1), false});
+}
+
+// The figure as found in world 0, or the start cell.
+int figureCell() {
+    for (int i = 0; i < cellCount; ++i)
+        if (holdsPlayer(worlds[0][i])) return i;
+    return 47 * worldSide + 47;
+}
+
+// How far around the figure the script clears the ground, in cells.
+constexpr int clearing = 5;
+
+void setEverywhere(int dx, int dy, Cell value) {
+    const int cell = neighbour(figureCell(), dx + worldSide * dy);
+    for (World& w : worlds) w[cell] = value;
+}
+
+// Passes of the game's loop on the real clock until done() or the time is
+// up, as its own loop runs them.
+// A new game copies its noise table over the one the audio thread reads,
+// entry by entry: a piece made meanwhile, with a bang or a rumble sounding,
+// mixes the two tables, as no start taken at a piece's boundary explains.
+// Where a pass may start a new game, the audio thread is held off until the
+// pass is over.
+enum class Audio { Runs, HeldOffDuringPasses };
+
+bool playUntil(const std::function<bool()>& done, Millis timeout, Audio audio = Audio::Runs) {
+    const auto deadline = Clock::now() + timeout;
+    auto last = Clock::now();
+    while (Clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(5ms);
+        const auto now = Clock::now();
+        const auto ms = std::chrono::duration_cast<Millis>(now - last);
+        last += ms;
+        if (audio == Audio::HeldOffDuringPasses) SDL_LockAudio();
+        drive::runPass(static_cast<std::uint32_t>(ms.count()));
+        if (audio == Audio::HeldOffDuringPasses) SDL_UnlockAudio();
+    }
+    return done();
+}
+
+void playFor(Millis time) {
+    playUntil([] { return false; }, time);
+}
+
+// The envelopes and the starts taken so far, at a piece boundary.
+struct Way {
+    std::size_t taken = 0;
+    std::array<std::int32_t, 4> envelopes{}; // and the table in use
+    std::array<std::int32_t, 3> before{};    // the envelopes as the last piece began
+    std::vector<std::size_t> heardAt;        // the piece clock at which each start took
+};
+
+constexpr std::size_t noStart = static_cast<std::size_t>(-1);
+// Starts closer together than this came from one tick of the game.
+constexpr auto sameTick = 2ms;
+
+std::size_t endOfBurst(std::size_t from) {
+    std::size_t end = from + 1;
+    while (end < starts.size() && starts[end].when - starts[end - 1].when < sameTick) ++end;
+    return end;
+}
+
+// A piece writes its count-down back where the envelope still holds what the
+// piece began with. A start stored while it was computed, of that very
+// value, is then overwritten, and never heard.
+void keepCountDownOverEqualStarts(Way& next, const Way& way, std::size_t end) {
+    for (std::size_t e = 0; e < way.before.size(); ++e) {
+        const bool countedDown = way.envelopes[e] != way.before[e];
+        if (!countedDown || next.envelopes[e] != way.before[e]) continue;
+        next.envelopes[e] = way.envelopes[e];
+        for (std::size_t i = way.taken; i < end; ++i)
+            if (static_cast<std::size_t>(starts[i].effect) == e) next.heardAt[i] = noStart;
+    }
+}
+
+// The starts of one tick applied at a piece boundary. A store always takes;
+// a start-if-silent takes where the envelope it meets is silent. The game
+// made them either between two pieces, meeting what the last one left, or
+// while the last one was computed, meeting what it began with: then only
+// the envelopes they stored keep their start over the piece's count-down.
+Way applyBurst(const Way& way, std::size_t clock, bool duringLastPiece) {
+    Way next = way;
+    std::array<std::int32_t, 3> met{way.envelopes[0], way.envelopes[1], way.envelopes[2]};
+    if (duringLastPiece) met = way.before;
+    const std::size_t end = endOfBurst(way.taken);
+    for (std::size_t i = way.taken; i < end; ++i) {
+        const Start& s = starts[i];
+        next.heardAt.push_back(clock);
+        if (s.effect == Effect::NewTable) {
+            next.envelopes[3] = s.value;
+            continue;
+        }
+        const auto e = static_cast<std::size_t>(s.effect);
+        if (s.ifSilent && met[e] != 0) continue;
+        met[e] = s.value;
+        next.envelopes[e] = s.value;
+    }
+    if (duringLastPiece) keepCountDownOverEqualStarts(next, way, end);
+    next.taken = end;
+    return next;
+}
+
+// The ways of applying the next ticks' starts at a piece boundary.
+std::vector<Way> nextWays(const Way& way, std::size_t clock) {
+    std::vector<Way> ways{way};
+    constexpr int mostTicksAtOnce = 3;
+    Way more = way;
+    for (int k = 0; k < mostTicksAtOnce && more.taken < starts.size(); ++k) {
+        if (k == 0) ways.push_back(applyBurst(more, clock, true));
+        more = applyBurst(more, clock, false);
+        ways.push_back(more);
+    }
+    return ways;
+}
+
+std::vector<std::int16_t> pieceFrom(Way& way, std::size_t clock) {
+    static std::int32_t tableInUse = -1;
+    if (way.envelopes[3] != tableInUse && !tables.empty()) {
+        tableInUse = way.envelopes[3];
+        const std::vector<std::int16_t>& table = tables[static_cast<std::size_t>(tableInUse)];
+        for (int i = 0; i < noiseTableSize; ++i) noiseTable[i] = table[static_cast<std::size_t>(i)];
+    }
+    way.before = {way.envelopes[0], way.envelopes[1], way.envelopes[2]};
+    sampleClock = static_cast<std::int32_t>(clock);
+    currentWorld = 0;
+    musicOn = 1;
+    explosionEnvelope = way.envelopes[0];
+    rumbleEnvelope = way.envelopes[1];
+    chimeEnvelope = way.envelopes[2];
+    std::vector<std::int16_t> piece(synthesisSamples);
+    synthesise(nullptr, reinterpret_cast<std::uint8_t*>(piece.data()), 2 * synthesisSamples);
+    std::transform(piece.begin(), piece.end(), piece.begin(), asTheSinkTakesIt);
+    way.envelopes = {explosionEnvelope, rumbleEnvelope, chimeEnvelope, way.envelopes[3]};
+    return piece;
+}
+
+struct Explained {
+    std::string wrong;
+    Way way;
+};
+
+// The recording against the synthesiser fed the starts the game made, each
+// at some piece boundary: one unbroken stretch, sample for sample.
+Explained explainRecording(const std::vector<std::int16_t>& heard) {
+    const std::size_t first = firstSound(heard);
+    const std::optional<std::size_t> clock =
+        clockOfFirstSound(heard, synthesisedMusic(0, 2 * samplesPerSecond, 0, true));
+    if (!clock) return {"the first sound heard is none of the title music's first second", {}};
+    const auto piece = static_cast<std::size_t>(synthesisSamples);
+    // The silence after the last sound is the sink's, once the game has
+    // closed its device.
+    std::size_t end = heard.size();
+    while (end > first && heard[end - 1] == 0) --end;
+    std::vector<Way> ways{Way{}};
+    constexpr std::size_t widest = 32;
+    for (std::size_t at = 0;; at += piece) {
+        const bool checked = at >= *clock;
+        const std::size_t from = first + at - *clock;
+        if (checked && from >= end) break;
+        const std::size_t count = checked ? std::min(piece, end - from) : 0;
+        std::map<std::pair<std::size_t, std::array<std::int32_t, 4>>, Way> next;
+        std::size_t longestAgreement = 0; // of any way with the piece heard
+        for (const Way& way : ways) {
+            for (Way candidate : nextWays(way, at)) {
+                const auto key = std::make_pair(candidate.taken, candidate.envelopes);
+                const std::vector<std::int16_t> made = pieceFrom(candidate, at);
+                const auto agreed = static_cast<std::size_t>(
+                    std::mismatch(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(count),
+                                  heard.begin() + static_cast<std::ptrdiff_t>(from))
+                        .first -
+                    made.begin());
+                longestAgreement = std::max(longestAgreement, agreed);
+                if (agreed == count && next.count(key) == 0) next.emplace(key, candidate);
+            }
+        }
+        if (next.empty()) {
+            // The server runs dry wherever its queue ends, not where a piece
+            // does: silence after sound that some way explains is a gap.
+            Hearing words;
+            const std::size_t dry = from + longestAgreement;
+            std::size_t silence = 0;
+            while (dry + silence < heard.size() && heard[dry + silence] == 0) ++silence;
+            if (silence > 0) words.gaps.push_back({dry - first, silence});
+            return {silence > 0 ? describeGaps(words)
+                                : "the sound heard at clock " + std::to_string(at) +
+                                      " is no piece the synthesiser makes from the starts the "
+                                      "game made (" +
+                                      std::to_string(ways.front().taken) + " of " +
+                                      std::to_string(starts.size()) + " taken)",
+                    ways.front()};
+        }
+        ways.clear();
+        for (auto& [key, way] : next) ways.push_back(way);
+        // A start that changes nothing heard yet could be taken at any
+        // boundary; the ways that take the fewest keep the rest for later.
+        std::sort(ways.begin(), ways.end(),
+                  [](const Way& a, const Way& b) { return a.taken < b.taken; });
+        if (ways.size() > widest) ways.resize(widest);
+    }
+    Explained explained{{}, ways.front()};
+    explained.way.heardAt.resize(starts.size(), noStart);
+    for (std::size_t& at : explained.way.heardAt)
+        if (at != noStart) at = at - *clock + first;
+    return explained;
+}
+
+// One scripted effect: which start it is, and when it was asked for.
+struct Scripted {
+    const char* what;
+    std::size_t start; // index into starts
+};
+
+TEST(ScriptedPlay, ALinksChimeAndAFallingRocksRumbleAreExactAtTheSinkAndPrompt) {
+    const auto seconds = numberFromEnvironment("ZORV_SOUND_PLAY_SECONDS", 6);
+    const auto effects = std::max(2L, numberFromEnvironment("ZORV_SOUND_EFFECTS", 2));
+    std::vector<pid_t> busy;
+    if (numberFromEnvironment("ZORV_SOUND_BUSY", 0) != 0) busy = startBusyProcesses(cores());
+
+    SoundServer server = startSoundServer();
+    ASSERT_GT(server.pid, 0) << server.problem;
+    std::unique_ptr<Recorder> recorder = listen(server);
+    ASSERT_NE(recorder, nullptr);
+    for (const std::string& entry : server.clientEnvironment) {
+        const std::size_t is = entry.find('=');
+        setenv(entry.substr(0, is).c_str(), entry.substr(is + 1).c_str(), 1);
+    }
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    starts.reserve(100000);
+    soundRelay.effectStarted = noteStart;
+    soundRelay.noiseTableRebuilt = noteNewTable;
+    // As at the game's own start, after the references other cases made here.
+    sampleClock = 0;
+    ASSERT_EQ(startGame(), 0);
+    SDL_LockAudio();
+    drive::restartFrom(5150);
+    SDL_UnlockAudio();
+
+    // Some time on the title first, to place the recording on the clock.
+    playFor(1000ms);
+    drive::pressKey('a');
+    ASSERT_TRUE(playUntil([] { return gameState == Playing; }, 2000ms, Audio::HeldOffDuringPasses));
+    drive::releaseKey('a');
+
+    std::vector<Scripted> scripted;
+    const Millis spacing(1000 * seconds / effects);
+    // Open ground around the figure in every world, so that no creature or
+    // rock of this game's own, which differs from run to run, comes into
+    // the script's way.
+    for (int dy = -clearing; dy <= clearing; ++dy)
+        for (int dx = -clearing; dx <= clearing; ++dx)
+            if (dx != 0 || dy != 0) setEverywhere(dx, dy, Empty);
+    for (const World& w : worlds)
+        ASSERT_TRUE(holdsPlayer(w[figureCell()])) << "the figure is gone from a world already";
+    // A cord beside the figure in every world and room to push it: the push
+    // links the three.
+    setEverywhere(2, 0, Empty);
+    setEverywhere(1, 0, Cord);
+    const std::size_t beforeLink = starts.size();
+    drive::pressKey(keyRight);
+    const bool linked = playUntil([] { return cordsLinked > 0; }, 3000ms);
+    drive::releaseKey(keyRight);
+    ASSERT_TRUE(linked) << "the push made no link";
+    for (std::size_t i = beforeLink; i < starts.size(); ++i)
+        if (starts[i].effect == Effect::Chime) scripted.push_back({"a link's chime", i});
+    playFor(spacing);
+    // A resting rock with open ground below it, up and to the left of the
+    // figure in every world: it starts to fall at the next step.
+    for (long round = 1; round < effects; ++round) {
+        setEverywhere(-3, -3, Empty);
+        setEverywhere(-3, -4, Rock);
+        const std::size_t beforeRock = starts.size();
+        ASSERT_TRUE(playUntil(
+            [&] {
+                for (std::size_t i = beforeRock; i < starts.size(); ++i)
+                    if (starts[i].effect == Effect::Rumble) return true;
+                return false;
+            },
+            2000ms))
+            << "the rock made no rumble";
+        for (std::size_t i = beforeRock; i < starts.size(); ++i)
+            if (starts[i].effect == Effect::Rumble) {
+                scripted.push_back({"a falling rock's rumble", i});
+                break;
+            }
+        playFor(spacing);
+    }
+    drive::stopHeadless();
+    soundRelay = {nullptr, nullptr};
+    stopListening(*recorder);
+    stopSoundServer(server);
+    stopBusyProcesses(busy);
+
+    const std::vector<std::int16_t> heard = heardSoFar(*recorder);
+    const Explained explained = explainRecording(heard);
+    ASSERT_EQ(explained.wrong, "");
+    std::vector<Millis> took;
+    for (const Scripted& s : scripted) {
+        const std::size_t at = explained.way.heardAt[s.start];
+        ASSERT_NE(at, noStart) << s.what << " was never heard";
+        took.push_back(
+            std::chrono::duration_cast<Millis>(sinkTimeOf(*recorder, at) - starts[s.start].when));
+        EXPECT_LE(took.back(), latencyBudget)
+            << s.what << " reached the sink " << took.back().count()
+            << " ms after the game started it";
+    }
+    std::sort(took.begin(), took.end());
+    std::printf("%zu s heard exact with %zu starts, no underrun; %zu scripted effects at the sink "
+                "after their store: median %lld ms, slowest %lld ms\n",
+                (heard.size() - firstSound(heard)) / samplesPerSecond, starts.size(),
+                scripted.size(), static_cast<long long>(took[took.size() / 2].count()),
+                static_cast<long long>(took.back().count()));
+    if (numberFromEnvironment("ZORV_SOUND_REPORT", 0) != 0) {
+        std::printf("each, in ms:");
+        for (const Millis& t : took) std::printf(" %lld", static_cast<long long>(t.count()));
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+} // namespace zorv::e2e
