@@ -350,7 +350,11 @@ async function webkit(sound) {
     const keyOf = k => keys[k] ?? k;
     const session = () => new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
         browserName: 'MiniBrowser',
-        'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+        // Its canvas drawn on the CPU: on a loaded machine the GPU path's
+        // resource cache at times trips WebKit's own bounds checks and the
+        // page's process dies (seen in the kernel's log), which no case can
+        // survive. The page reads the same pixels either way.
+        'webkitgtk:browserOptions': { binary, args: ['--automation', '--enable-2d-canvas-acceleration=false'] },
     }).build();
     const probe = await session();
     const version = (await probe.getCapabilities()).get('browserVersion');
