@@ -32,12 +32,20 @@ export function screenCases(session) {
         await page.press('Enter');
         await page.runFor(200);
         assert.ok(await H.laidOut(() => page.evaluate(() => !!document.fullscreenElement), true), 'no full screen after Return');
-        const box = await page.evaluate(() => [innerWidth, innerHeight]);
-        const scale = Math.max(1, Math.floor(Math.min(box[0] / S.width, box[1] / S.height)));
-        const fit = { x: (box[0] - scale * S.width) / 2, y: (box[1] - scale * S.height) / 2,
-                      width: scale * S.width, height: scale * S.height, full: true };
-        assert.deepEqual(await H.laidOut(() => H.canvasBox(page), fit), fit);
-        return { ...fit, scale };
+        // The box against the screen as it is then: an engine may grow its
+        // full-screen window in more than one step.
+        const fitted = async () => {
+            const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
+            const scale = Math.max(1, Math.floor(Math.min(width / S.width, height / S.height)));
+            const fit = { x: (width - scale * S.width) / 2, y: (height - scale * S.height) / 2,
+                          width: scale * S.width, height: scale * S.height, full: true };
+            return { fit, box: await H.canvasBox(page), scale };
+        };
+        const agrees = ({ fit, box }) => JSON.stringify(fit) === JSON.stringify(box);
+        let seen;
+        await H.laidOut(async () => agrees(seen = await fitted()), true);
+        assert.deepEqual(seen.box, seen.fit);
+        return { ...seen.fit, scale: seen.scale };
     }
 
     const windowed = page => H.laidOut(() => H.canvasBox(page).then(b => [b.full, b.width]), [false, S.width]);
