@@ -213,7 +213,8 @@ const round = (v, digits = 2) => Number(v.toFixed(digits));
 
 const server = await serve();
 // Both pages play into a sound server, as a player's would into a sound card.
-const soundServer = await Sound.startSoundServer();
+// The budgets are what a player hears: the browser's own buffering.
+const soundServer = await Sound.startSoundServer({ ample: false });
 const gameAddress = `http://127.0.0.1:${server.address().port}/site/`;
 const minimalAddress = `http://127.0.0.1:${server.address().port}/bench/web-minimal/site/`;
 
@@ -401,9 +402,10 @@ console.log(`${audioSeconds} s of play with the page's thread busy 40 ms of ever
     const browser = await launch(soundServer);
     const recorder = await Sound.listen(soundServer);
     const page = await openPage(browser, gameAddress, [Sound.watchSound, holdUpThePage]);
-    // A click starts the sound, which is heard before the game changes it.
+    // A click starts the sound, whose start (the engine's first second) is
+    // heard before the game changes it, as the browser test waits it out.
     await page.mouse.click(1, 1);
-    await Sound.soundFor(recorder, Sound.rate / 4);
+    await Sound.soundFor(recorder, Sound.settling + Sound.quantum);
     const statsOf = () => page.evaluate(() => {
         const s = window.zorvBench.context?.playbackStats;
         return s ? { underrunEvents: s.underrunEvents, underrunDuration: s.underrunDuration } : null;

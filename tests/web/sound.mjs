@@ -30,11 +30,12 @@ async function waitFor(done, what, ms = 10000) {
 }
 
 // A private sound server, in a folder of its own so that it meets no other
-// on the machine. env is what a program needs to play into it: with a
-// buffer on the sound card ample for a loaded machine, so that a browser's
-// audio thread held up a moment never leaves the card without samples.
-// What the page makes stays the same; only when it is heard moves.
-export async function startSoundServer() {
+// on the machine. env is what a program needs to play into it: for the
+// checks, with a buffer on the sound card ample for a loaded machine, so
+// that a browser's audio thread held up a moment never leaves the card
+// without samples (what the page makes stays the same; only when it is
+// heard moves); with ample false, the browser's own, as a player has it.
+export async function startSoundServer({ ample = true } = {}) {
     const home = mkdtempSync(join(tmpdir(), 'zorv-sound-'));
     const env = { ...process.env, HOME: home, XDG_RUNTIME_DIR: home,
                   PULSE_SERVER: `unix:${home}/pulse/native` };
@@ -51,7 +52,7 @@ export async function startSoundServer() {
     await waitFor(() => ended || existsSync(`${home}/pulse/pid`), 'the sound server');
     if (ended) throw new Error(`the sound server did not start: ${log}`);
     return {
-        env: { ...env, PULSE_LATENCY_MSEC: String(playerLatencyMs) },
+        env: ample ? { ...env, PULSE_LATENCY_MSEC: String(playerLatencyMs) } : env,
         recorderEnv: env,
         async stop() {
             if (!ended) {
