@@ -84,7 +84,9 @@ const worldOf = p => (earthOf(p, redEarth) > plentyOfEarth ? 'red'
     : earthOf(p, greenEarth) > plentyOfEarth ? 'green' : 'the third');
 const onTitle = p => showsTitle(p) && !showsHud(p);
 
-export function padCases(session) {
+// What the pad cases share: the steps that bring the game where a check
+// begins, the checks of what each key does, and the table of controls.
+function padSteps(session) {
     const h = { ...H, openGame: (t, options) => H.openGame(session, t, options) };
     const { openGame, runUntil, startInPlay, settledView, heardOn, assertNoProblems } = h;
 
@@ -224,6 +226,15 @@ export function padCases(session) {
         },
     ];
 
+    return { h, bringTo, assertStill, assertSwitches, assertStaticStays, assertSilencedBy, keys, button, mapping, kinds };
+}
+
+// The table of controls: each on its own, on a pad with the standard
+// mapping and on one without. Apart from the other cases, as a table that
+// long is as long as the rest together.
+export function padMappingCases(session) {
+    const { h, bringTo, keys, mapping, kinds } = padSteps(session);
+    const { openGame, assertNoProblems } = h;
     for (const { pad, nameOf, keyOf } of kinds) {
         test(`each control of a pad ${pad.mapping ? 'with' : 'without'} the standard mapping is its key`, async t => {
             const page = await openGame(t, { init: withPads });
@@ -238,6 +249,11 @@ export function padCases(session) {
             await assertNoProblems(page);
         });
     }
+}
+
+export function padCases(session) {
+    const { h, bringTo, assertStill, assertSwitches, assertStaticStays, assertSilencedBy, keys, button } = padSteps(session);
+    const { openGame, startInPlay, runUntil, settledView, assertNoProblems } = h;
 
     test('a key held by two controls, two pads, or a pad and the keyboard, is held until the last lets go', async t => {
         const page = await openGame(t, { init: withPads });

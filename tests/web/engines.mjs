@@ -100,11 +100,18 @@ function pageOf(driver) {
             return element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
         }, selector),
         async canvasPicture() {
-            const length = await driver.evaluate(readCanvas);
+            const { length, palette } = await driver.evaluate(readCanvas);
             let text = '';
             for (let at = 0; at < length; at += canvasPiece)
                 text += await driver.evaluate(([from, to]) => window.zorvTestCanvas.slice(from, to), [at, at + canvasPiece]);
-            return S.fromRgba(Buffer.from(text, 'base64'), S.width, S.height);
+            let bytes = Buffer.from(text, 'base64');
+            if (palette) {
+                const colours = Uint32Array.from(palette);
+                const rgba = new Uint32Array(bytes.length);
+                for (let i = 0; i < bytes.length; i++) rgba[i] = colours[bytes[i]];
+                bytes = Buffer.from(rgba.buffer);
+            }
+            return S.fromRgba(bytes, S.width, S.height);
         },
         async screenPicture() { return S.decodePng(Buffer.from(await driver.screenshot())); },
         // In steps of at most half a second of the page's time: one script

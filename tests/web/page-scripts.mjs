@@ -145,13 +145,29 @@ export function testClock(start) {
     window.zorvClock = { runFor, jump, follow, pause, now: () => now };
 }
 
-// The canvas as base64 RGBA, with an encoder of its own where the engine
-// lacks Uint8Array's, kept in the page; returns its length. The test takes
-// it in pieces, which every driver carries (a whole picture at once can
-// fail to come back from WebKit's).
+// The canvas, kept in the page as base64 text in pieces that the test
+// takes one by one (a whole picture at once can fail to come back from
+// WebKit's driver); returns their length, and the palette where there is
+// one. The bytes that cross the driver are what a picture costs, so a
+// picture of at most 256 colours, as the game's are, goes as its palette
+// and a byte a pixel, and any other as RGBA. An encoder of its own where
+// the engine lacks Uint8Array's.
 export function readCanvas() {
     const canvas = document.getElementById('canvas');
-    const data = new Uint8Array(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.buffer);
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const pixels = new Uint32Array(rgba.buffer);
+    let data = new Uint8Array(pixels.length);
+    let palette = [];
+    for (let i = 0, last = -1, slot = 0; i < pixels.length && palette; i++) {
+        if (pixels[i] !== last) {
+            last = pixels[i];
+            slot = palette.indexOf(last);
+            if (slot < 0) slot = palette.push(last) - 1;
+            if (slot > 255) palette = null;
+        }
+        data[i] = slot;
+    }
+    if (!palette) data = new Uint8Array(rgba.buffer);
     let text = '';
     if (data.toBase64) {
         text = data.toBase64();
@@ -162,7 +178,7 @@ export function readCanvas() {
         text = btoa(bytes);
     }
     window.zorvTestCanvas = text;
-    return text.length;
+    return { length: text.length, palette };
 }
 
 // Keeps every AudioContext the page makes, with the options it asked for,
