@@ -1,6 +1,9 @@
 // The floor of the web budgets: a page built like the game's that writes
 // every pixel of a 640x480 frame 30 times a second and plays a tone, through
-// the same presentation and audio path, and does nothing else.
+// the same presentation and audio path, and listens for gamepads as the
+// game's does, and does nothing else. Listening is part of the floor: from
+// the first listener on, Chromium's browser process polls the machine's
+// pads, about 2.5% of a core, for any page that takes them.
 
 #include "game/game.hpp"
 #include "render/render.hpp"
@@ -32,6 +35,7 @@ void writeEveryPixel() {
 void animationFrame() {
     if (!isPast(readPageClock(), nextFrame)) return;
     nextFrame += tickLength;
+    readPads();
     const double start = frameStartMoment();
     writeEveryPixel();
     presentFrame();
@@ -41,6 +45,7 @@ void animationFrame() {
 
 int main() {
     openAudioOnFirstGesture(playTone);
+    listenToPads();
     nextFrame = readPageClock();
     runOnAnimationFrames(animationFrame);
     return 0;
