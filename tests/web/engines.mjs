@@ -366,13 +366,34 @@ async function webkit(sound) {
     const probe = await session();
     const version = (await probe.getCapabilities()).get('browserVersion');
     await probe.quit();
-    // The window's outer size that gives the page this inner size.
+    // The window's outer size that gives the page this inner size. The page
+    // learns of a new window size some time after the driver has set it, so
+    // each correction waits until the window and the page agree and stay.
     async function setViewport(web, size) {
-        await web.manage().window().setRect({ width: size.width, height: size.height });
-        const inner = await web.executeScript('return [innerWidth, innerHeight]');
-        const rect = await web.manage().window().getRect();
-        await web.manage().window().setRect({ width: rect.width + size.width - inner[0],
-            height: rect.height + size.height - inner[1] });
+        const window = web.manage().window();
+        const look = async () => {
+            const { width, height } = await window.getRect();
+            const [innerWidth, innerHeight] = await web.executeScript('return [innerWidth, innerHeight]');
+            return { width, height, innerWidth, innerHeight };
+        };
+        const settled = async () => {
+            let last = await look();
+            for (let still = 0, looks = 0; still < 2 && looks < 60; looks++) {
+                await new Promise(resolve => setTimeout(resolve, 50));
+                const now = await look();
+                still = JSON.stringify(now) === JSON.stringify(last) ? still + 1 : 0;
+                last = now;
+            }
+            return last;
+        };
+        await window.setRect({ width: size.width, height: size.height });
+        for (let tries = 0; tries < 5; tries++) {
+            const seen = await settled();
+            if (seen.innerWidth === size.width && seen.innerHeight === size.height) return;
+            await window.setRect({ width: seen.width + size.width - seen.innerWidth,
+                height: seen.height + size.height - seen.innerHeight });
+        }
+        assert.fail(`the page's window is not ${size.width}x${size.height} after five tries`);
     }
     return {
         name: 'webkit',
