@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <set>
 #include <unistd.h>
 
 namespace zorv::e2e {
@@ -213,6 +215,7 @@ enum class Effect { Explosion, Rumble, Chime, NewTable };
 
 struct Start {
     Clock::time_point when;
+    std::uint32_t tick; // the game's tick that made it
     Effect effect;
     std::int32_t value; // of the envelope; for a table, which one
     bool ifSilent;
@@ -229,15 +232,15 @@ Effect effectOf(const std::atomic<std::int32_t>& envelope) {
 
 // Called on the game thread right after each store of an envelope.
 void noteStart(const std::atomic<std::int32_t>& envelope, std::int32_t value, bool ifSilent) {
-    starts.push_back({Clock::now(), effectOf(envelope), value, ifSilent});
+    starts.push_back({Clock::now(), ticksRun, effectOf(envelope), value, ifSilent});
 }
 
 void noteNewTable() {
     std::vector<std::int16_t> table(noiseTableSize);
     for (int i = 0; i < noiseTableSize; ++i) table[static_cast<std::size_t>(i)] = noiseTable[i];
     tables.push_back(std::move(table));
-    starts.push_back(
-        {Clock::now(), Effect::NewTable, static_cast<std::int32_t>(tables.size() - 1), false});
+    starts.push_back({Clock::now(), ticksRun, Effect::NewTable,
+                      static_cast<std::int32_t>(tables.size() - 1), false});
 }
 
 // The figure as found in world 0, or the start cell.
@@ -284,75 +287,101 @@ void playFor(Millis time) {
     playUntil([] { return false; }, time);
 }
 
+// Where the starts [from, to) were taken: at the piece boundary of a clock,
+// apart from those a piece's count-down overwrote unheard.
+struct Taking {
+    std::size_t from, to, clock;
+    std::vector<std::size_t> unheard;
+    std::shared_ptr<const Taking> earlier;
+};
+
 // The envelopes and the starts taken so far, at a piece boundary.
 struct Way {
     std::size_t taken = 0;
     std::array<std::int32_t, 4> envelopes{}; // and the table in use
     std::array<std::int32_t, 3> before{};    // the envelopes as the last piece began
-    std::vector<std::size_t> heardAt;        // the piece clock at which each start took
+    std::shared_ptr<const Taking> history;   // the latest taking first
 };
 
 constexpr std::size_t noStart = static_cast<std::size_t>(-1);
-// Starts closer together than this came from one tick of the game.
-constexpr auto sameTick = 2ms;
 
-std::size_t endOfBurst(std::size_t from) {
+// The piece clock at which each start took, or noStart.
+std::vector<std::size_t> heardAt(const Way& way) {
+    std::vector<std::size_t> at(starts.size(), noStart);
+    for (const Taking* t = way.history.get(); t != nullptr; t = t->earlier.get()) {
+        for (std::size_t i = t->from; i < t->to; ++i) at[i] = t->clock;
+        for (const std::size_t i : t->unheard) at[i] = noStart;
+    }
+    return at;
+}
+
+// Where the run of starts from starts[from] ends: one tick's stores of one
+// value into one envelope, which leave the same whichever of them a piece
+// boundary falls after.
+std::size_t endOfRun(std::size_t from) {
+    const Start& s = starts[from];
     std::size_t end = from + 1;
-    while (end < starts.size() && starts[end].when - starts[end - 1].when < sameTick) ++end;
+    while (end < starts.size() && starts[end].tick == s.tick && starts[end].effect == s.effect &&
+           starts[end].value == s.value && starts[end].ifSilent == s.ifSilent)
+        ++end;
     return end;
 }
 
-// A piece writes its count-down back where the envelope still holds what the
-// piece began with. A start stored while it was computed, of that very
-// value, is then overwritten, and never heard.
-void keepCountDownOverEqualStarts(Way& next, const Way& way, std::size_t end) {
-    for (std::size_t e = 0; e < way.before.size(); ++e) {
-        const bool countedDown = way.envelopes[e] != way.before[e];
-        if (!countedDown || next.envelopes[e] != way.before[e]) continue;
-        next.envelopes[e] = way.envelopes[e];
-        for (std::size_t i = way.taken; i < end; ++i)
-            if (static_cast<std::size_t>(starts[i].effect) == e) next.heardAt[i] = noStart;
+// One start stored into the envelopes as it met them: a store always takes,
+// a start-if-silent where the envelope it meets is silent.
+void store(std::array<std::int32_t, 4>& envelopes, std::array<std::int32_t, 3>& met,
+           const Start& s) {
+    if (s.effect == Effect::NewTable) {
+        envelopes[3] = s.value;
+        return;
     }
+    const auto e = static_cast<std::size_t>(s.effect);
+    if (s.ifSilent && met[e] != 0) return;
+    met[e] = s.value;
+    envelopes[e] = s.value;
 }
 
-// The starts of one tick applied at a piece boundary. A store always takes;
-// a start-if-silent takes where the envelope it meets is silent. The game
-// made them either between two pieces, meeting what the last one left, or
-// while the last one was computed, meeting what it began with: then only
-// the envelopes they stored keep their start over the piece's count-down.
-Way applyBurst(const Way& way, std::size_t clock, bool duringLastPiece) {
-    Way next = way;
-    std::array<std::int32_t, 3> met{way.envelopes[0], way.envelopes[1], way.envelopes[2]};
-    if (duringLastPiece) met = way.before;
-    const std::size_t end = endOfBurst(way.taken);
-    for (std::size_t i = way.taken; i < end; ++i) {
-        const Start& s = starts[i];
-        next.heardAt.push_back(clock);
-        if (s.effect == Effect::NewTable) {
-            next.envelopes[3] = s.value;
-            continue;
+// The game's stores against the audio thread's pieces. Each piece reads the
+// envelopes as it begins and writes its count-down back as it ends, where
+// the envelope still holds what it began with. So the starts before
+// `during` were stored while the last piece was computed: they met what it
+// began with, and one of that very value was overwritten by its count-down
+// and never heard. The ones after it, up to `to`, met what the piece left.
+// The audio thread may meet the game anywhere in a tick, and a late one
+// finds several ticks' starts waiting: calls taken(next) for each way of
+// taking the next starts, up to `made` of them, at the piece boundary of
+// a clock.
+template <typename Taken>
+void forEachNextWay(const Way& way, std::size_t made, std::size_t clock, const Taken& taken) {
+    std::size_t endOfTick = way.taken;
+    while (endOfTick < made && starts[endOfTick].tick == starts[way.taken].tick) ++endOfTick;
+    for (std::size_t during = way.taken;;) {
+        Way next = way;
+        std::vector<std::size_t> unheard;
+        std::array<std::int32_t, 3> met = way.before;
+        for (std::size_t e = 0; e < met.size(); ++e) next.envelopes[e] = way.before[e];
+        for (std::size_t i = way.taken; i < during; ++i) store(next.envelopes, met, starts[i]);
+        for (std::size_t e = 0; e < met.size(); ++e) {
+            const bool countedDown = way.envelopes[e] != way.before[e];
+            if (!countedDown || next.envelopes[e] != way.before[e]) continue;
+            next.envelopes[e] = way.envelopes[e];
+            for (std::size_t i = way.taken; i < during; ++i)
+                if (static_cast<std::size_t>(starts[i].effect) == e) unheard.push_back(i);
         }
-        const auto e = static_cast<std::size_t>(s.effect);
-        if (s.ifSilent && met[e] != 0) continue;
-        met[e] = s.value;
-        next.envelopes[e] = s.value;
+        met = {next.envelopes[0], next.envelopes[1], next.envelopes[2]};
+        for (std::size_t to = during;;) {
+            next.taken = to;
+            next.history = to == way.taken ? way.history
+                                           : std::make_shared<const Taking>(Taking{
+                                                 way.taken, to, clock, unheard, way.history});
+            taken(next);
+            if (to >= made) break;
+            const std::size_t end = endOfRun(to);
+            for (; to < end; ++to) store(next.envelopes, met, starts[to]);
+        }
+        if (during >= endOfTick) break;
+        during = endOfRun(during);
     }
-    if (duringLastPiece) keepCountDownOverEqualStarts(next, way, end);
-    next.taken = end;
-    return next;
-}
-
-// The ways of applying the next ticks' starts at a piece boundary.
-std::vector<Way> nextWays(const Way& way, std::size_t clock) {
-    std::vector<Way> ways{way};
-    constexpr int mostTicksAtOnce = 3;
-    Way more = way;
-    for (int k = 0; k < mostTicksAtOnce && more.taken < starts.size(); ++k) {
-        if (k == 0) ways.push_back(applyBurst(more, clock, true));
-        more = applyBurst(more, clock, false);
-        ways.push_back(more);
-    }
-    return ways;
 }
 
 std::vector<std::int16_t> pieceFrom(Way& way, std::size_t clock) {
@@ -378,12 +407,19 @@ std::vector<std::int16_t> pieceFrom(Way& way, std::size_t clock) {
 
 struct Explained {
     std::string wrong;
-    Way way;
+    std::vector<std::size_t> heardAt; // the sample heard at which each start took
 };
+
+// A piece is made before the sink takes it, and at most the device's buffer
+// and the server's queue before: a start stored this much before a piece
+// reached the sink is in it. The sink's timeline as the recording gives it
+// may be late by the quickest delivery of a block.
+constexpr Millis longestQueue = 250ms;
+constexpr Millis timelineSlack = 5ms;
 
 // The recording against the synthesiser fed the starts the game made, each
 // at some piece boundary: one unbroken stretch, sample for sample.
-Explained explainRecording(const std::vector<std::int16_t>& heard) {
+Explained explainRecording(const std::vector<std::int16_t>& heard, Recorder& recorder) {
     const std::size_t first = firstSound(heard);
     const std::optional<std::size_t> clock =
         clockOfFirstSound(heard, synthesisedMusic(0, 2 * samplesPerSecond, 0, true));
@@ -393,18 +429,32 @@ Explained explainRecording(const std::vector<std::int16_t>& heard) {
     // closed its device.
     std::size_t end = heard.size();
     while (end > first && heard[end - 1] == 0) --end;
+    const Clock::time_point firstAtSink = sinkTimeOf(recorder, first);
+    const auto reachedSink = [&](std::size_t at) {
+        const double ms = (static_cast<double>(at) - static_cast<double>(*clock)) * 1000.0 /
+                          static_cast<double>(samplesPerSecond);
+        return firstAtSink + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double, std::milli>(ms));
+    };
+    std::size_t made = 0; // the starts stored before the piece reached the sink
+    std::size_t due = 0;  // the starts it must have taken
     std::vector<Way> ways{Way{}};
     constexpr std::size_t widest = 32;
     for (std::size_t at = 0;; at += piece) {
         const bool checked = at >= *clock;
         const std::size_t from = first + at - *clock;
         if (checked && from >= end) break;
+        const Clock::time_point atSink = reachedSink(at);
+        while (made < starts.size() && starts[made].when <= atSink + timelineSlack) ++made;
+        while (due < made && starts[due].when < atSink - longestQueue) ++due;
         const std::size_t count = checked ? std::min(piece, end - from) : 0;
         std::map<std::pair<std::size_t, std::array<std::int32_t, 4>>, Way> next;
         std::size_t longestAgreement = 0; // of any way with the piece heard
+        std::set<std::pair<std::size_t, std::array<std::int32_t, 4>>> tried;
         for (const Way& way : ways) {
-            for (Way candidate : nextWays(way, at)) {
+            forEachNextWay(way, made, at, [&](Way candidate) {
                 const auto key = std::make_pair(candidate.taken, candidate.envelopes);
+                if (candidate.taken < due || !tried.insert(key).second) return;
                 const std::vector<std::int16_t> made = pieceFrom(candidate, at);
                 const auto agreed = static_cast<std::size_t>(
                     std::mismatch(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(count),
@@ -412,8 +462,8 @@ Explained explainRecording(const std::vector<std::int16_t>& heard) {
                         .first -
                     made.begin());
                 longestAgreement = std::max(longestAgreement, agreed);
-                if (agreed == count && next.count(key) == 0) next.emplace(key, candidate);
-            }
+                if (agreed == count) next.emplace(key, candidate);
+            });
         }
         if (next.empty()) {
             // The server runs dry wherever its queue ends, not where a piece
@@ -429,19 +479,18 @@ Explained explainRecording(const std::vector<std::int16_t>& heard) {
                                       "game made (" +
                                       std::to_string(ways.front().taken) + " of " +
                                       std::to_string(starts.size()) + " taken)",
-                    ways.front()};
+                    {}};
         }
         ways.clear();
         for (auto& [key, way] : next) ways.push_back(way);
-        // A start that changes nothing heard yet could be taken at any
-        // boundary; the ways that take the fewest keep the rest for later.
+        // The audio thread takes every start stored before its piece: of the
+        // ways that explain the piece, the ones that took the most first.
         std::sort(ways.begin(), ways.end(),
-                  [](const Way& a, const Way& b) { return a.taken < b.taken; });
+                  [](const Way& a, const Way& b) { return a.taken > b.taken; });
         if (ways.size() > widest) ways.resize(widest);
     }
-    Explained explained{{}, ways.front()};
-    explained.way.heardAt.resize(starts.size(), noStart);
-    for (std::size_t& at : explained.way.heardAt)
+    Explained explained{{}, heardAt(ways.front())};
+    for (std::size_t& at : explained.heardAt)
         if (at != noStart) at = at - *clock + first;
     return explained;
 }
@@ -534,11 +583,11 @@ TEST(ScriptedPlay, ALinksChimeAndAFallingRocksRumbleAreExactAtTheSinkAndPrompt) 
     stopBusyProcesses(busy);
 
     const std::vector<std::int16_t> heard = heardSoFar(*recorder);
-    const Explained explained = explainRecording(heard);
+    const Explained explained = explainRecording(heard, *recorder);
     ASSERT_EQ(explained.wrong, "");
     std::vector<Millis> took;
     for (const Scripted& s : scripted) {
-        const std::size_t at = explained.way.heardAt[s.start];
+        const std::size_t at = explained.heardAt[s.start];
         ASSERT_NE(at, noStart) << s.what << " was never heard";
         took.push_back(
             std::chrono::duration_cast<Millis>(sinkTimeOf(*recorder, at) - starts[s.start].when));
