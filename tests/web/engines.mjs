@@ -5,7 +5,7 @@
 // pages share their shape, and one adapter makes the test's page of
 // either; WebKit's driver has its own. Not part of the game.
 import { execFile, spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -336,53 +336,6 @@ async function otherHostProxy() {
     return proxy;
 }
 
-// WebKit runs its audio worklet's thread at real-time priority, but the two
-// threads that carry each quantum on from it run as any other: GStreamer's
-// task that asks the worklet for a quantum and its source's streaming
-// thread, which hands it on to the sink. The sink plays silence for a
-// quantum that comes late, and beside the other browsers a thread at
-// normal priority can be late by that much: the engine's fault, which no
-// page can mend. So that the checks see the page's sound and not the
-// machine's load, these two and libpulse's thread get the worklet thread's
-// priority as they appear. Without the right to (not root, no
-// CAP_SYS_NICE) they stay as they are.
-const unraisedAudioThreads = /^(webaudioSrc|threaded-ml)/;
-
-function descendantsOf(root) {
-    const children = new Map();
-    for (const entry of readdirSync('/proc')) {
-        if (!/^\d+$/.test(entry)) continue;
-        try {
-            const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
-            const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-            if (!children.has(parent)) children.set(parent, []);
-            children.get(parent).push(Number(entry));
-        } catch { /* gone meanwhile */ }
-    }
-    const found = [];
-    for (let todo = [root]; todo.length > 0;) {
-        const next = children.get(todo.pop()) ?? [];
-        found.push(...next);
-        todo.push(...next);
-    }
-    return found;
-}
-
-function raiseAudioThreads(root, raised) {
-    for (const pid of descendantsOf(root)) {
-        let threads = [];
-        try { threads = readdirSync(`/proc/${pid}/task`); } catch { continue; }
-        for (const tid of threads) {
-            if (raised.has(tid)) continue;
-            let name = '';
-            try { name = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'latin1'); } catch { continue; }
-            if (!unraisedAudioThreads.test(name)) continue;
-            raised.add(tid);
-            spawn('chrt', ['-r', '-p', '5', tid], { stdio: 'ignore' }).on('error', () => {});
-        }
-    }
-}
-
 // WebKitGTK's MiniBrowser, started for each page by WebKitWebDriver on the
 // private X server, playing into the sound server.
 async function webkit(sound) {
@@ -396,8 +349,6 @@ async function webkit(sound) {
         { env, stdio: ['ignore', 'ignore', 'ignore'] });
     let ended = false;
     driver.on('exit', () => { ended = true; });
-    const raised = new Set();
-    const raiser = setInterval(() => raiseAudioThreads(driver.pid, raised), 100);
     await until(async () => ended || await fetch(`http://127.0.0.1:${port}/status`).then(r => r.ok, () => false),
         'WebKitWebDriver');
     const binary = process.env.ZORV_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -498,7 +449,6 @@ async function webkit(sound) {
             });
         },
         async close() {
-            clearInterval(raiser);
             if (!ended) driver.kill('SIGTERM');
             await until(() => ended, 'the end of WebKitWebDriver');
             await x.stop();
