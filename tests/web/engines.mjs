@@ -47,6 +47,22 @@ const limits = {
 };
 export const cannot = (engine, what) => limits[engine][what] ?? false;
 
+// What an engine does wrong that no page can mend, and that its checks
+// allow for, by name. WebKit's sink plays silence in place of the samples
+// of a rendered quantum that reach it late, and then goes on with the next
+// on time: in about one run in ten of the browser step, one whole quantum
+// (128 samples) of silence. The sound checks allow it a silence of at most
+// a quantum at a time, with the sound after it exactly as made, and tell
+// each; beside heavy bursts of other work its silences grow longer than
+// that, and fail them. The page's processor is the same in every engine,
+// and Chromium and Firefox hold it to every sample.
+const faults = {
+    chromium: {},
+    firefox: {},
+    webkit: { lateQuantaSilent: true },
+};
+export const hasFault = (engine, what) => faults[engine][what] ?? false;
+
 // The screen of the engines that have one of their own.
 const screenSize = { width: 2560, height: 1600 };
 const canvasPiece = 1 << 18;

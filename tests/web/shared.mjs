@@ -69,6 +69,7 @@ export async function openGame(session, t, { viewport = usualViewport, init = []
     const recorder = await Sound.listen(session.sound);
     const page = await session.engine.open(address ?? session.server.pageWith(gameScripts(init)), { viewport, ...device });
     page.recorder = recorder;
+    page.sinkPlaysLateQuantaSilent = E.hasFault(session.engine.name, 'lateQuantaSilent');
     const close = page.close;
     let closed = false;
     page.close = async () => {
@@ -193,16 +194,23 @@ export const hearMore = (page, samples) => Sound.soundFor(page.recorder, heardOn
 // The recording, from the end of the engine's start on, is the page's
 // processor's output for what the page told it: returns the sample clock
 // of the first sample heard, as the rest of the recording lines up with it.
+// Where the engine's sink is known to play a late quantum as silence, each
+// such silence is told and kept, for the music's check.
 export async function assertSoundExact(page) {
     const result = await Sound.explainPage(page);
     assert.equal(result.wrong, undefined, result.wrong);
+    page.lateSilences = result.late;
+    for (const l of result.late)
+        console.log(`# the sink played ${l.length} samples of silence for a quantum that came late, ` +
+            `${l.at} samples after the first sound`);
     return result.clock;
 }
 
 // The last stretch heard is the world's music.
 export function assertMusicPlays(page, clock, world, what) {
     const heard = heardOn(page);
-    assert.ok(Sound.playsMusic(heard, clock, heard.length - musicStretch, musicStretch, world), what);
+    assert.ok(Sound.playsMusic(heard, clock, heard.length - musicStretch, musicStretch, world,
+        page.lateSilences), what);
 }
 
 // The title's music from the end of the engine's start on, where the page's

@@ -175,12 +175,16 @@ const widestSearch = 16;
 // and on a loaded machine WebKit drops and repeats stretches of its first
 // second, so that second is the engine's: the test changes nothing in the
 // sound before it has been heard, and where the recording is on the sample
-// clock is found from the stretch a second in. Returns { clock: the sample
-// clock of the first sample heard, as the recording from a second in lines
-// up with it, appliedAt: the sample clock of the quantum at which each
-// change applied, for those applied by the end }, or { wrong: what does not
-// match }.
-export function explain(samples, told) {
+// clock is found from the stretch a second in. With lateQuanta, the engine's
+// sink is known to play silence in place of a quantum that reaches it late:
+// a stretch of at most a quantum heard as silence, where the processor made
+// sound and after which the sound goes on exactly as made, is then the
+// sink's, and listed. Returns { clock: the sample clock of the first sample
+// heard, as the recording from a second in lines up with it, appliedAt: the
+// sample clock of the quantum at which each change applied, for those
+// applied by the end, late: the silences the sink played, each { at, length }
+// in samples heard from the first sound }, or { wrong: what does not match }.
+export function explain(samples, told, { lateQuanta = false } = {}) {
     const all = fromFirstSound(samples);
     if (all.length < settling + 4 * quantum) return { wrong: 'too little sound to check' };
     if (!told.start) return { wrong: 'the page started no audio worklet' };
@@ -192,25 +196,32 @@ export function explain(samples, told) {
     const model = processorFrom(told.start);
     const first = clock - clock % quantum;
     for (let at = 0; at < first; at += quantum) model.quantum([]);
-    let ways = [{ appliedAt: [], saved: model.save() }];
+    let ways = [{ appliedAt: [], late: [], saved: model.save() }];
     const end = clock + heard.length;
     for (let at = first; at + quantum <= end; at += quantum) {
-        const next = new Map();
+        const exact = new Map();
+        const lateHere = new Map();
         let closest = null;
         for (const way of ways) {
             const before = way.appliedAt.length;
             const most = Math.min(changesPerQuantum, told.changes.length - before);
             for (let k = 0; k <= most; k++) {
                 const applied = before + k;
-                if (next.has(applied)) continue;
+                if (exact.has(applied)) continue;
                 model.restore(way.saved);
                 const made = model.quantum(told.changes.slice(before, applied));
                 const wrong = wrongSamples(made, heard, at - clock);
-                if (wrong.length === 0)
-                    next.set(applied, { appliedAt: way.appliedAt.concat(Array(k).fill(at)), saved: model.save() });
+                const appliedAt = way.appliedAt.concat(Array(k).fill(at));
+                if (wrong.length === 0) {
+                    exact.set(applied, { appliedAt, late: way.late, saved: model.save() });
+                    continue;
+                }
+                const late = lateQuanta && !lateHere.has(applied) && lateSilence(way.late, wrong, heard);
+                if (late) lateHere.set(applied, { appliedAt, late, saved: model.save() });
                 else if (!closest || wrong.length < closest.wrong.length) closest = { applied, wrong };
             }
         }
+        const next = exact.size > 0 ? exact : lateHere;
         if (next.size === 0) {
             const first = closest.wrong[0];
             return { wrong: `sample ${first.at} of the sound heard (clock ${first.at + clock}) is ` +
@@ -219,7 +230,23 @@ export function explain(samples, told) {
         }
         ways = [...next].sort((a, b) => a[0] - b[0]).slice(0, widestSearch).map(([, way]) => way);
     }
-    return { clock: clock - settling, appliedAt: ways.at(-1).appliedAt };
+    const way = ways.at(-1);
+    return { clock: clock - settling, appliedAt: way.appliedAt,
+             late: way.late.map(l => ({ at: l.at + settling, length: l.length })) };
+}
+
+// The silences a way has found the sink to play, with the wrong samples of
+// this quantum as one more, or one longer, where they are all silence in
+// one stretch; false where they are not, or the stretch outgrows a quantum.
+function lateSilence(late, wrong, heard) {
+    const from = wrong[0].at, to = wrong.at(-1).at + 1;
+    for (let i = from; i < to; i++) if (heard[i] !== 0) return false;
+    const last = late.at(-1);
+    if (last && last.at + last.length === from) {
+        if (to - last.at > quantum) return false;
+        return late.slice(0, -1).concat({ at: last.at, length: to - last.at });
+    }
+    return to - from <= quantum && late.concat({ at: from, length: to - from });
 }
 
 // The silence let into the sound heard from `from` on for it to go on as
@@ -280,7 +307,7 @@ export function foundNearSettling(made, heard) {
 // explain for a page of the test: what its recorder heard against what the
 // page told its processor.
 export async function explainPage(page) {
-    return explain(page.recorder.samples(), await toldOf(page));
+    return explain(page.recorder.samples(), await toldOf(page), { lateQuanta: page.sinkPlaysLateQuantaSilent });
 }
 
 // The longest run of silence in the sound heard from a point on.
@@ -296,9 +323,11 @@ export function longestSilence(heard, from) {
 // Whether the sound heard holds exactly the synthesiser's music of the world
 // over [from, from + count) of the recording, given the sample clock of its
 // first sample: for the checks that the music changed where it should.
-export function playsMusic(heard, clock, from, count, world) {
+export function playsMusic(heard, clock, from, count, world, late = []) {
     const music = musicOf(world);
     if (from + count > heard.length || clock + from + count > music.length) return false;
-    for (let i = from; i < from + count; i++) if (heard[i] !== music[clock + i]) return false;
+    const silentBySink = i => late.some(l => i >= l.at && i < l.at + l.length);
+    for (let i = from; i < from + count; i++)
+        if (heard[i] !== music[clock + i] && !silentBySink(i)) return false;
     return true;
 }
