@@ -376,11 +376,11 @@ void forEachNextWay(const Way& way, std::size_t made, std::size_t clock, const T
                                                  way.taken, to, clock, unheard, way.history});
             taken(next);
             if (to >= made) break;
-            const std::size_t end = endOfRun(to);
+            const std::size_t end = std::min(endOfRun(to), made);
             for (; to < end; ++to) store(next.envelopes, met, starts[to]);
         }
         if (during >= endOfTick) break;
-        during = endOfRun(during);
+        during = std::min(endOfRun(during), endOfTick);
     }
 }
 
