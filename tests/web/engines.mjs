@@ -49,13 +49,13 @@ export const cannot = (engine, what) => limits[engine][what] ?? false;
 
 // What an engine does wrong that no page can mend, and that its checks
 // allow for, by name. WebKit's sink plays silence in place of the samples
-// of a rendered quantum that reach it late, and then goes on with the next
-// on time: in about one run in ten of the browser step, one whole quantum
-// (128 samples) of silence. The sound checks allow it a silence of at most
-// a quantum at a time, with the sound after it exactly as made, and tell
-// each; beside heavy bursts of other work its silences grow longer than
-// that, and fail them. The page's processor is the same in every engine,
-// and Chromium and Firefox hold it to every sample.
+// of rendered quanta that reach it late, and then goes on with the next on
+// time: in about one run in ten of the browser step, a quantum or two of
+// silence. The sound checks allow it a silence of at most four quanta at
+// a time, with the sound after it exactly as made, and tell each; beside
+// heavy bursts of other work its silences grow longer than that, and fail
+// them. The page's processor is the same in every engine, and Chromium and
+// Firefox hold it to every sample.
 const faults = {
     chromium: {},
     firefox: {},

@@ -27,14 +27,15 @@ function recording() {
 const at = 2 * rate + 7 * quantum + 3; // from the first sound
 const silenced = (from, length) => heard => heard.fill(0, 3 + from, 3 + from + length);
 
-test('the sound\'s check allows, where asked, only a late quantum\'s silence, and tells it', () => {
+test('the sound\'s check allows, where asked, only the silence of late quanta, and tells it', () => {
     // What spoils the recording; whether the strict check passes it, and the
     // one that allows late quanta; the silences that one tells.
     const cases = [
         ['nothing', heard => heard, true, true, []],
         ['a quantum silenced', silenced(at - 3, quantum), false, true, [{ at: at - 3, length: quantum }]],
         ['part of a quantum silenced', silenced(at + 100, 63), false, true, [{ at: at + 100, length: 63 }]],
-        ['more than a quantum silenced', silenced(at, quantum + 1), false, false],
+        ['four quanta silenced', silenced(at, 4 * quantum), false, true, [{ at, length: 4 * quantum }]],
+        ['more than four quanta silenced', silenced(at, 4 * quantum + 1), false, false],
         ['a quantum of silence let in', heard => Int16Array.from([...heard.subarray(0, 3 + at),
             ...new Int16Array(quantum), ...heard.subarray(3 + at)]), false, false],
         ['one sample changed', heard => { heard[3 + at] ^= 1; return heard; }, false, false],

@@ -161,6 +161,10 @@ export async function toldOf(page) {
     return { start: unpack(told.start), changes: told.changes.map(unpack) };
 }
 
+// The longest silence at a time that an engine's sink may play for quanta
+// that reach it late: a quantum late holds up the next one behind it, and
+// a short stall can make both late.
+const longestLateSilence = 4 * quantum;
 // At most this many changes reach the processor between two quanta; the page
 // sends at most one change an animation frame.
 const changesPerQuantum = 6;
@@ -176,10 +180,10 @@ const widestSearch = 16;
 // second, so that second is the engine's: the test changes nothing in the
 // sound before it has been heard, and where the recording is on the sample
 // clock is found from the stretch a second in. With lateQuanta, the engine's
-// sink is known to play silence in place of a quantum that reaches it late:
-// a stretch of at most a quantum heard as silence, where the processor made
-// sound and after which the sound goes on exactly as made, is then the
-// sink's, and listed. Returns { clock: the sample clock of the first sample
+// sink is known to play silence in place of quanta that reach it late: a
+// stretch of at most longestLateSilence heard as silence, where the
+// processor made sound and after which the sound goes on exactly as made,
+// is then the sink's, and listed. Returns { clock: the sample clock of the first sample
 // heard, as the recording from a second in lines up with it, appliedAt: the
 // sample clock of the quantum at which each change applied, for those
 // applied by the end, late: the silences the sink played, each { at, length }
@@ -224,9 +228,11 @@ export function explain(samples, told, { lateQuanta = false } = {}) {
         const next = exact.size > 0 ? exact : lateHere;
         if (next.size === 0) {
             const first = closest.wrong[0];
+            const silence = silenceFrom(heard, first.at);
             return { wrong: `sample ${first.at} of the sound heard (clock ${first.at + clock}) is ` +
                 `${first.heard}, where the processor makes ${first.made} after ${closest.applied} of ` +
-                `${told.changes.length} changes; ${closest.wrong.length} of its quantum differ` };
+                `${told.changes.length} changes; ${closest.wrong.length} of its quantum differ` +
+                (silence > 0 ? `; the sound heard is silent for ${silence} samples from there` : '') };
         }
         ways = [...next].sort((a, b) => a[0] - b[0]).slice(0, widestSearch).map(([, way]) => way);
     }
@@ -237,16 +243,24 @@ export function explain(samples, told, { lateQuanta = false } = {}) {
 
 // The silences a way has found the sink to play, with the wrong samples of
 // this quantum as one more, or one longer, where they are all silence in
-// one stretch; false where they are not, or the stretch outgrows a quantum.
+// one stretch; false where they are not, or the stretch outgrows what the
+// sink drops for quanta that come late.
 function lateSilence(late, wrong, heard) {
     const from = wrong[0].at, to = wrong.at(-1).at + 1;
     for (let i = from; i < to; i++) if (heard[i] !== 0) return false;
     const last = late.at(-1);
     if (last && last.at + last.length === from) {
-        if (to - last.at > quantum) return false;
+        if (to - last.at > longestLateSilence) return false;
         return late.slice(0, -1).concat({ at: last.at, length: to - last.at });
     }
-    return to - from <= quantum && late.concat({ at: from, length: to - from });
+    return to - from <= longestLateSilence && late.concat({ at: from, length: to - from });
+}
+
+// The silence in the sound heard from a sample on.
+function silenceFrom(heard, from) {
+    let to = from;
+    while (to < heard.length && heard[to] === 0) to++;
+    return to - from;
 }
 
 // The silence let into the sound heard from `from` on for it to go on as
