@@ -334,8 +334,8 @@ async function startX() {
 // host's requests to 127.0.0.1 on the same port.
 async function otherHostProxy() {
     const proxy = createServer((request, response) => {
-        const url = new URL(request.url);
-        if (url.hostname !== otherHost) {
+        const url = URL.canParse(request.url) ? new URL(request.url) : null;
+        if (url?.hostname !== otherHost) {
             response.writeHead(502);
             response.end();
             return;
@@ -354,19 +354,53 @@ async function otherHostProxy() {
 
 // WebKitGTK's MiniBrowser, started for each page by WebKitWebDriver on the
 // private X server, playing into the sound server.
+// The driver on a port found free. Another process may take that port
+// before the driver binds it (the driver then ends at once), so a driver
+// that ends before it answers is started again on another. Each look at
+// its status gives up after a second: whatever else holds the port may
+// never answer.
+async function startWebKitDriver(env) {
+    for (let tries = 1; ; tries++) {
+        const port = await freePort();
+        const child = spawn(process.env.ZORV_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`],
+            { env, stdio: ['ignore', 'ignore', 'ignore'] });
+        const driver = { port, ended: false, kill: () => child.kill('SIGTERM') };
+        child.on('exit', () => { driver.ended = true; });
+        const ready = () => fetch(`http://127.0.0.1:${port}/status`, { signal: AbortSignal.timeout(1000) })
+            .then(r => r.json()).then(status => status?.value?.ready === true, () => false);
+        try {
+            await until(async () => driver.ended || await ready(), 'WebKitWebDriver');
+        } catch (e) {
+            driver.kill();
+            throw e;
+        }
+        if (!driver.ended) return driver;
+        if (tries === 3) throw new Error('WebKitWebDriver ended at its start three times');
+    }
+}
+
 async function webkit(sound) {
     const { Builder, Key, Origin } = await import('selenium-webdriver');
     const x = await startX();
-    const port = await freePort();
     const proxy = await otherHostProxy();
     const env = { ...sound.env, DISPLAY: x.display,
                   http_proxy: `http://127.0.0.1:${proxy.address().port}`, no_proxy: '127.0.0.1,localhost' };
-    const driver = spawn(process.env.ZORV_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`],
-        { env, stdio: ['ignore', 'ignore', 'ignore'] });
-    let ended = false;
-    driver.on('exit', () => { ended = true; });
-    await until(async () => ended || await fetch(`http://127.0.0.1:${port}/status`).then(r => r.ok, () => false),
-        'WebKitWebDriver');
+    // What started so far ends with a start that fails, lest it keep the
+    // test's process alive.
+    const stop = async driver => {
+        if (driver && !driver.ended) driver.kill();
+        if (driver) await until(() => driver.ended, 'the end of WebKitWebDriver');
+        await x.stop();
+        S.stopServer(proxy);
+    };
+    let driver;
+    try {
+        driver = await startWebKitDriver(env);
+    } catch (e) {
+        await stop();
+        throw e;
+    }
+    const port = driver.port;
     const binary = process.env.ZORV_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
     const keys = { Tab: Key.TAB, Space: Key.SPACE, Escape: Key.ESCAPE, Enter: Key.ENTER,
         ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT, ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN };
@@ -379,9 +413,15 @@ async function webkit(sound) {
         // survive. The page reads the same pixels either way.
         'webkitgtk:browserOptions': { binary, args: ['--automation', '--enable-2d-canvas-acceleration=false'] },
     }).build();
-    const probe = await session();
-    const version = (await probe.getCapabilities()).get('browserVersion');
-    await probe.quit();
+    let version;
+    try {
+        const probe = await session();
+        version = (await probe.getCapabilities()).get('browserVersion');
+        await probe.quit();
+    } catch (e) {
+        await stop(driver);
+        throw e;
+    }
     // The window's outer size that gives the page this inner size. The page
     // learns of a new window size some time after the driver has set it, so
     // each correction waits until the window and the page agree and stay.
@@ -464,12 +504,7 @@ async function webkit(sound) {
                 },
             });
         },
-        async close() {
-            if (!ended) driver.kill('SIGTERM');
-            await until(() => ended, 'the end of WebKitWebDriver');
-            await x.stop();
-            S.stopServer(proxy);
-        },
+        close: () => stop(driver),
     };
 }
 
