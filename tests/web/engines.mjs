@@ -352,8 +352,6 @@ async function otherHostProxy() {
     return proxy;
 }
 
-// WebKitGTK's MiniBrowser, started for each page by WebKitWebDriver on the
-// private X server, playing into the sound server.
 // The driver on a port found free. Another process may take that port
 // before the driver binds it (the driver then ends at once), so a driver
 // that ends before it answers is started again on another. Each look at
@@ -379,6 +377,8 @@ async function startWebKitDriver(env) {
     }
 }
 
+// WebKitGTK's MiniBrowser, started for each page by WebKitWebDriver on the
+// private X server, playing into the sound server.
 async function webkit(sound) {
     const { Builder, Key, Origin } = await import('selenium-webdriver');
     const x = await startX();
