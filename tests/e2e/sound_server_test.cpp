@@ -22,7 +22,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace zorv::e2e {
@@ -264,8 +266,31 @@ void setEverywhere(int dx, int dy, Cell value) {
 // entry by entry: a piece made meanwhile, with a bang or a rumble sounding,
 // mixes the two tables, as no start taken at a piece's boundary explains.
 // Where a pass may start a new game, the audio thread is held off until the
-// pass is over.
+// pass is over. Meanwhile this thread runs at the audio thread's priority, as
+// the audio thread waits on it: a held pass takes under 2 ms, but at an
+// ordinary priority, beside a busy process a core, the thread may lose its
+// core in the middle of one for longer than the sound server's queue lasts.
 enum class Audio { Runs, HeldOffDuringPasses };
+
+class AudioHeldOff {
+public:
+    AudioHeldOff() : thread(static_cast<id_t>(gettid())), before(getpriority(PRIO_PROCESS, thread)) {
+        setpriority(PRIO_PROCESS, thread, audioThreadNice);
+        SDL_LockAudio();
+    }
+    ~AudioHeldOff() {
+        SDL_UnlockAudio();
+        setpriority(PRIO_PROCESS, thread, before);
+    }
+    AudioHeldOff(const AudioHeldOff&) = delete;
+    AudioHeldOff& operator=(const AudioHeldOff&) = delete;
+
+private:
+    // What SDL gives its audio thread where it may.
+    static constexpr int audioThreadNice = -20;
+    id_t thread;
+    int before;
+};
 
 bool playUntil(const std::function<bool()>& done, Millis timeout, Audio audio = Audio::Runs) {
     const auto deadline = Clock::now() + timeout;
@@ -276,9 +301,9 @@ bool playUntil(const std::function<bool()>& done, Millis timeout, Audio audio = 
         const auto now = Clock::now();
         const auto ms = std::chrono::duration_cast<Millis>(now - last);
         last += ms;
-        if (audio == Audio::HeldOffDuringPasses) SDL_LockAudio();
+        std::optional<AudioHeldOff> heldOff;
+        if (audio == Audio::HeldOffDuringPasses) heldOff.emplace();
         drive::runPass(static_cast<std::uint32_t>(ms.count()));
-        if (audio == Audio::HeldOffDuringPasses) SDL_UnlockAudio();
     }
     return done();
 }
@@ -523,9 +548,10 @@ TEST(ScriptedPlay, ALinksChimeAndAFallingRocksRumbleAreExactAtTheSinkAndPrompt) 
     // As at the game's own start, after the references other cases made here.
     sampleClock = 0;
     ASSERT_EQ(startGame(), 0);
-    SDL_LockAudio();
-    drive::restartFrom(5150);
-    SDL_UnlockAudio();
+    {
+        const AudioHeldOff heldOff;
+        drive::restartFrom(5150);
+    }
 
     // Some time on the title first, to place the recording on the clock.
     playFor(1000ms);
