@@ -309,6 +309,39 @@ Hearing hear(const std::vector<std::int16_t>& heard, const std::vector<std::int1
 // The gaps in words, for a failure: where and how long, and why.
 std::string describeGaps(const Hearing& hearing);
 
+// ---- stalls.cpp: the machine's cores standing still ----
+
+// A virtual machine's host may stop one of its cores for a while, and then
+// whatever that core runs stands still, the sound server's clock too. A
+// thread held to every core at the highest real-time priority, which nothing
+// in the machine holds off for long, sleeps a little at a time and notes
+// each wake-up that came far late: the core stood still from when it slept
+// to when it woke.
+struct Stall {
+    int core = 0;
+    Clock::time_point from, to;
+};
+struct StallWatch {
+    std::vector<std::thread> threads;
+    std::vector<std::vector<Stall>> found; // a list for each core's thread
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> blind{false}; // real-time priority was refused: no stall is seen
+    ~StallWatch();
+};
+std::unique_ptr<StallWatch> watchForStalls();
+// Every core's stalls so far; the watch stops.
+std::vector<Stall> stopWatching(StallWatch& watch);
+
+// How far the sink's timeline as the recording gives it may lie from the
+// watch's clock.
+constexpr Millis stallSlack = 25ms;
+
+// Where every gap heard began within a stall of a core at least as long as
+// the gap, the words for it: no buffering of the game could have filled it.
+// Otherwise empty.
+std::string stallBehind(const std::vector<Gap>& gaps, Recorder& recorder,
+                        const std::vector<Stall>& stalls);
+
 // Processes that keep a core each busy, as a build in the background does.
 std::vector<pid_t> startBusyProcesses(int count);
 void stopBusyProcesses(std::vector<pid_t>& busy);
