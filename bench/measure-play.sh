@@ -3,8 +3,10 @@
 # CPU time (user + system) over 20 s of play under Xvfb, and peak resident
 # memory, beside the minimal program (bench/minimal) that only writes every
 # pixel and flips at 30 frames per second through the same SDL settings, both
-# measured in this one run on this one display. The game's frames and ticks
-# come from its pace report (PHLOXEN_ZORV_REPORT).
+# on this one display and over the very same seconds: measured one after the
+# other, each program's CPU here drifted by a quarter or more from one 20 s
+# to the next, and the ratio with it. The game's frames and ticks come from
+# its pace report (PHLOXEN_ZORV_REPORT).
 #
 #     bench/measure-play.sh [BUILD_DIR]        (build/release when not given)
 #
@@ -12,9 +14,9 @@
 # bench/minimal/zorv-minimal). PLAY_SECONDS changes the 20 s. The game's sound
 # goes to /dev/null through SDL's disk driver, so the synthesiser and SDL's
 # audio thread run as they do on a desktop; PLAY_SOUND=0 measures it silent.
-# Each program's CPU is read from /proc over the same length of steady running
-# (from its first frame for the minimal program, from the key that starts the
-# game for the game), so start-up and shut-down are left out of the ratio;
+# Each program's CPU is read from /proc over the same stretch of steady running
+# (from the key that starts the game, when the minimal program has long drawn
+# its first frame), so start-up and shut-down are left out of the ratio;
 # peak memory is that of the whole process. Exits 1 if a budget is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,23 +62,29 @@ sleep 1
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# User + system CPU of a process so far, in clock ticks. The fields after the
-# command name's closing parenthesis are fixed; utime and stime are the 12th
-# and 13th of them.
-cpu_ticks() {
+# CPU time a thread has run so far, in nanoseconds: the first field of its
+# schedstat. /proc's user and system times count in clock ticks (10 ms), a
+# twentieth of what either program takes in 20 s.
+thread_ns() {
     local stat
-    stat=$(<"$1/stat")
-    stat=${stat##*) }
-    read -r -a fields <<<"$stat"
-    echo $((fields[11] + fields[12]))
+    read -r stat _ <"$1/schedstat"
+    echo "$stat"
+}
+
+# The same for every thread of a process. Its threads live from start-up to
+# the end, so none is lost in between.
+cpu_ns() {
+    local task sum=0
+    for task in /proc/"$1"/task/*; do sum=$((sum + $(thread_ns "$task"))); done
+    echo "$sum"
 }
 
 # The same for SDL's audio thread alone (0 while there is none), to tell the
 # cost of sound apart from the rest.
-audio_ticks() {
+audio_ns() {
     local task
     for task in /proc/"$1"/task/*; do
-        case $(<"$task/comm") in SDLAudio*) cpu_ticks "$task"; return ;; esac
+        case $(<"$task/comm") in SDLAudio*) thread_ns "$task"; return ;; esac
     done
     echo 0
 }
@@ -100,7 +108,7 @@ start_measured() {
 }
 
 wait_measured() {
-    local limit=$1
+    local runner=$1 limit=$2
     for _ in $(seq $((limit * 10))); do
         kill -0 "$runner" 2>/dev/null || break
         sleep 0.1
@@ -116,26 +124,22 @@ find_window() {
     timeout 10 xdotool search --sync --name "$1" | head -n1
 }
 
-echo "measure-play: the minimal program on $DISPLAY"
-start_measured minimal "$minimal" $((seconds + 3))
+echo "measure-play: the minimal program and the game on $DISPLAY, ${seconds} s of play"
+# The minimal program runs on its own until well after the game's play ends.
+start_measured minimal "$minimal" $((seconds + 10))
+min_runner=$runner min_program=$program
 find_window '^zorv-minimal$' >/dev/null
-min_from_ms=$(now_ms)
-min_from=$(cpu_ticks "/proc/$program")
-sleep "$seconds"
-min_to=$(cpu_ticks "/proc/$program")
-min_to_ms=$(now_ms)
-wait_measured 15
-
-echo "measure-play: the game, ${seconds} s of play"
 audio=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null)
 [ "$sound" = 0 ] && audio=(SDL_AUDIODRIVER=none)
 start_measured game env PHLOXEN_ZORV_REPORT=1 "${audio[@]}" "$game"
+game_runner=$runner game_program=$program
 window=$(find_window '^Phloxen Zorv$')
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key x # any key but Esc, Return and M starts a game
 game_from_ms=$(now_ms)
-game_from=$(cpu_ticks "/proc/$program")
-audio_from=$(audio_ticks "$program")
+min_from=$(cpu_ns "$min_program")
+game_from=$(cpu_ns "$game_program")
+audio_from=$(audio_ns "$game_program")
 play_end=$((game_from_ms + seconds * 1000))
 # Hold the arrows in turn, now and then switching worlds, until time is up.
 hold() {
@@ -154,15 +158,17 @@ while true; do
     if [ $((turn % 5)) -eq 4 ]; then hold Tab 300 || break; fi
     turn=$((turn + 1))
 done
-game_to=$(cpu_ticks "/proc/$program")
-audio_to=$(audio_ticks "$program")
+game_to=$(cpu_ns "$game_program")
+min_to=$(cpu_ns "$min_program")
+audio_to=$(audio_ns "$game_program")
 game_to_ms=$(now_ms)
 # Esc leaves the game for the title, Esc on the title quits; in play a key is
 # taken only every fourth tick, so the first one is given time.
 xdotool key Escape
 sleep 0.6
 xdotool key Escape
-wait_measured 10
+wait_measured "$game_runner" 10
+wait_measured "$min_runner" 20
 
 read -r _ _ min_kib <"$work/minimal.time"
 read -r _ _ game_kib <"$work/game.time"
@@ -170,8 +176,8 @@ report=$(grep -E '^phloxen-zorv: [0-9]+ frames, [0-9]+ ticks in [0-9]+ ms' "$wor
 [ -n "$report" ] || { echo "measure-play: the game wrote no pace report" >&2; cat "$work/game.err" >&2; exit 1; }
 read -r frames ticks ms < <(sed -E 's/^phloxen-zorv: ([0-9]+) frames, ([0-9]+) ticks in ([0-9]+) ms.*/\1 \2 \3/' <<<"$report")
 
-awk -v hz="$(getconf CLK_TCK)" -v sound="$sound" \
-    -v mc=$((min_to - min_from)) -v mw=$((min_to_ms - min_from_ms)) -v mk="$min_kib" \
+awk -v hz=1000000000 -v sound="$sound" \
+    -v mc=$((min_to - min_from)) -v mw=$((game_to_ms - game_from_ms)) -v mk="$min_kib" \
     -v gc=$((game_to - game_from)) -v gw=$((game_to_ms - game_from_ms)) -v gk="$game_kib" -v ac=$((audio_to - audio_from)) \
     -v frames="$frames" -v ticks="$ticks" -v ms="$ms" 'BEGIN {
     mcpu = mc / hz; gcpu = gc / hz
