@@ -55,7 +55,12 @@ export const cannot = (engine, what) => limits[engine][what] ?? false;
 // a time, with the sound after it exactly as made, and tell each; beside
 // heavy bursts of other work its silences grow longer than that, and fail
 // them. The page's processor is the same in every engine, and Chromium and
-// Firefox hold it to every sample.
+// Firefox hold it to every sample. In every engine alike, the checks allow a
+// silence of at most 100 ms that the sound server let in, after which the
+// sound goes on from the very sample where it stopped, and tell each: on a
+// virtual machine whose host now and then stops a core, the server or the
+// engine's audio thread on it stands still, and the server runs dry (once,
+// in Chromium, 512 samples in the browser step of CI).
 const faults = {
     chromium: {},
     firefox: {},

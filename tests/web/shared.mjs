@@ -201,8 +201,11 @@ export async function assertSoundExact(page) {
     assert.equal(result.wrong, undefined, result.wrong);
     page.lateSilences = result.late;
     for (const l of result.late)
-        console.log(`# the sink played ${l.length} samples of silence for a quantum that came late, ` +
-            `${l.at} samples after the first sound`);
+        console.log(l.letIn
+            ? `# the sound server let in ${l.length} samples of silence ${l.at} samples after the first ` +
+              'sound, and the sound went on from the sample where it stopped'
+            : `# the sink played ${l.length} samples of silence for a quantum that came late, ` +
+              `${l.at} samples after the first sound`);
     return result.clock;
 }
 

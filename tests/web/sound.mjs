@@ -165,6 +165,13 @@ export async function toldOf(page) {
 // that reach it late: a quantum late holds up the next one behind it, and
 // a short stall can make both late.
 const longestLateSilence = 4 * quantum;
+// The longest silence at a time that the sound server may let into the
+// sound, after which the sound goes on from the very sample where it
+// stopped: on a loaded virtual machine its host now and then stops a core
+// for a while, and the server, or the engine's audio thread, on it stands
+// still and then runs dry. A desktop test here saw a core stand still for
+// 105 ms.
+const longestLetInSilence = Math.round(0.1 * rate);
 // At most this many changes reach the processor between two quanta; the page
 // sends at most one change an animation frame.
 const changesPerQuantum = 6;
@@ -183,12 +190,16 @@ const widestSearch = 16;
 // sink is known to play silence in place of quanta that reach it late: a
 // stretch of at most longestLateSilence heard as silence, where the
 // processor made sound and after which the sound goes on exactly as made,
-// is then the sink's, and listed. Returns { clock: the sample clock of the first sample
-// heard, as the recording from a second in lines up with it, appliedAt: the
-// sample clock of the quantum at which each change applied, for those
-// applied by the end, late: the silences the sink played, each { at, length }
-// in samples heard from the first sound }, or { wrong: what does not match }.
-export function explain(samples, told, { lateQuanta = false } = {}) {
+// is then the sink's, and listed. With letIn, a silence of at most
+// longestLetInSilence let into the sound, after which it goes on from the
+// very sample where it stopped, is the machine's, and listed too. Returns
+// { clock: the sample clock of the first sample heard, as the recording
+// from a second in lines up with it, appliedAt: the sample clock of the
+// quantum at which each change applied, for those applied by the end, late:
+// the silences the sink played, each { at, length } in samples heard from
+// the first sound, and { at, length, letIn: true } for those let in }, or
+// { wrong: what does not match }.
+export function explain(samples, told, { lateQuanta = false, letIn = false } = {}) {
     const all = fromFirstSound(samples);
     if (all.length < settling + 4 * quantum) return { wrong: 'too little sound to check' };
     if (!told.start) return { wrong: 'the page started no audio worklet' };
@@ -200,32 +211,44 @@ export function explain(samples, told, { lateQuanta = false } = {}) {
     const model = processorFrom(told.start);
     const first = clock - clock % quantum;
     for (let at = 0; at < first; at += quantum) model.quantum([]);
-    let ways = [{ appliedAt: [], late: [], saved: model.save() }];
+    // Each way also keeps how much silence was let in before it (shift):
+    // the quantum at sample clock `at` is heard from at - clock + shift on.
+    let ways = [{ appliedAt: [], late: [], shift: 0, saved: model.save() }];
     const end = clock + heard.length;
     for (let at = first; at + quantum <= end; at += quantum) {
         const exact = new Map();
-        const lateHere = new Map();
+        const lateHere = new Map(); // ways that explain it with a silence
         let closest = null;
         for (const way of ways) {
             const before = way.appliedAt.length;
             const most = Math.min(changesPerQuantum, told.changes.length - before);
+            const from = at - clock + way.shift;
             for (let k = 0; k <= most; k++) {
                 const applied = before + k;
-                if (exact.has(applied)) continue;
+                const key = wayKey(applied, way.shift);
+                if (exact.has(key)) continue;
                 model.restore(way.saved);
                 const made = model.quantum(told.changes.slice(before, applied));
-                const wrong = wrongSamples(made, heard, at - clock);
+                const wrong = wrongSamples(made, heard, from);
                 const appliedAt = way.appliedAt.concat(Array(k).fill(at));
                 if (wrong.length === 0) {
-                    exact.set(applied, { appliedAt, late: way.late, saved: model.save() });
+                    exact.set(key, { appliedAt, late: way.late, shift: way.shift, saved: model.save() });
                     continue;
                 }
-                const late = lateQuanta && !lateHere.has(applied) && lateSilence(way.late, wrong, heard);
-                if (late) lateHere.set(applied, { appliedAt, late, saved: model.save() });
-                else if (!closest || wrong.length < closest.wrong.length) closest = { applied, wrong };
+                const gap = letIn && letInSilence(way.late, made, heard, from, wrong[0].at);
+                if (gap) {
+                    const shift = way.shift + gap.length;
+                    const key = wayKey(applied, shift);
+                    if (!lateHere.has(key)) lateHere.set(key, { appliedAt, late: gap.late, shift, saved: model.save() });
+                }
+                const late = lateQuanta && !lateHere.has(key) && lateSilence(way.late, wrong, heard);
+                if (late) lateHere.set(key, { appliedAt, late, shift: way.shift, saved: model.save() });
+                else if (!gap && (!closest || wrong.length < closest.wrong.length)) closest = { applied, wrong };
             }
         }
-        const next = exact.size > 0 ? exact : lateHere;
+        // A silence let in and a quantum silenced in place look alike where
+        // the sound repeats, until it changes: both stay.
+        const next = lateHere.size > 0 ? new Map([...exact, ...lateHere]) : exact;
         if (next.size === 0) {
             const first = closest.wrong[0];
             const silence = silenceFrom(heard, first.at);
@@ -236,9 +259,29 @@ export function explain(samples, told, { lateQuanta = false } = {}) {
         }
         ways = [...next].sort((a, b) => a[0] - b[0]).slice(0, widestSearch).map(([, way]) => way);
     }
-    const way = ways.at(-1);
+    // Of the ways that applied the most, the one with the least let in.
+    const most = ways.at(-1).appliedAt.length;
+    const way = ways.filter(w => w.appliedAt.length === most).reduce((a, b) => (b.shift < a.shift ? b : a));
     return { clock: clock - settling, appliedAt: way.appliedAt,
-             late: way.late.map(l => ({ at: l.at + settling, length: l.length })) };
+             late: way.late.map(l => ({ ...l, at: l.at + settling })) };
+}
+
+// A way's key among those that explain a quantum: the changes it applied,
+// then the silence let in before it.
+const wayKey = (applied, shift) => applied * 2 ** 24 + shift;
+
+// The silences a way has found, with the silence let into the sound heard
+// from `wrongAt` on as one more, where the quantum made (heard from `from`
+// on) goes on after it exactly; false where it does not, or the silence is
+// longer than the server lets in.
+function letInSilence(late, made, heard, from, wrongAt) {
+    const length = silenceFrom(heard, wrongAt);
+    if (length === 0 || length > longestLetInSilence) return false;
+    for (let i = wrongAt - from; i < made.length; i++) {
+        const at = from + length + i;
+        if (at < heard.length && heard[at] !== made[i]) return false;
+    }
+    return { late: late.concat({ at: wrongAt, length, letIn: true }), length };
 }
 
 // The silences a way has found the sink to play, with the wrong samples of
@@ -321,7 +364,8 @@ export function foundNearSettling(made, heard) {
 // explain for a page of the test: what its recorder heard against what the
 // page told its processor.
 export async function explainPage(page) {
-    return explain(page.recorder.samples(), await toldOf(page), { lateQuanta: page.sinkPlaysLateQuantaSilent });
+    return explain(page.recorder.samples(), await toldOf(page),
+        { lateQuanta: page.sinkPlaysLateQuantaSilent, letIn: true });
 }
 
 // The longest run of silence in the sound heard from a point on.
@@ -339,9 +383,11 @@ export function longestSilence(heard, from) {
 // first sample: for the checks that the music changed where it should.
 export function playsMusic(heard, clock, from, count, world, late = []) {
     const music = musicOf(world);
-    if (from + count > heard.length || clock + from + count > music.length) return false;
     const silentBySink = i => late.some(l => i >= l.at && i < l.at + l.length);
+    // Where a silence was let in, the sound after it is that much later.
+    const letInBefore = i => late.reduce((sum, l) => sum + (l.letIn && l.at + l.length <= i ? l.length : 0), 0);
+    if (from + count > heard.length || clock + from + count - letInBefore(from) > music.length) return false;
     for (let i = from; i < from + count; i++)
-        if (heard[i] !== music[clock + i] && !silentBySink(i)) return false;
+        if (!silentBySink(i) && heard[i] !== music[clock + i - letInBefore(i)]) return false;
     return true;
 }
