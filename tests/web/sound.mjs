@@ -247,8 +247,9 @@ export function explain(samples, told, { lateQuanta = false, letIn = false } = {
             }
         }
         // A silence let in and a quantum silenced in place look alike where
-        // the sound repeats, until it changes: both stay.
-        const next = lateHere.size > 0 ? new Map([...exact, ...lateHere]) : exact;
+        // the sound repeats, until it changes: both stay, and where one key
+        // is both, the way with no silence here.
+        const next = lateHere.size > 0 ? new Map([...lateHere, ...exact]) : exact;
         if (next.size === 0) {
             const first = closest.wrong[0];
             const silence = silenceFrom(heard, first.at);
