@@ -325,16 +325,11 @@ struct StallWatch {
     std::vector<std::thread> threads;
     std::vector<std::vector<Stall>> found; // a list for each core's thread
     std::atomic<bool> stopping{false};
-    std::atomic<bool> blind{false}; // real-time priority was refused: no stall is seen
     ~StallWatch();
 };
 std::unique_ptr<StallWatch> watchForStalls();
 // Every core's stalls so far; the watch stops.
 std::vector<Stall> stopWatching(StallWatch& watch);
-
-// How far the sink's timeline as the recording gives it may lie from the
-// watch's clock.
-constexpr Millis stallSlack = 25ms;
 
 // Where every gap heard began within a stall of a core at least as long as
 // the gap, the words for it: no buffering of the game could have filled it.

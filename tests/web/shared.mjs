@@ -194,8 +194,9 @@ export const hearMore = (page, samples) => Sound.soundFor(page.recorder, heardOn
 // The recording, from the end of the engine's start on, is the page's
 // processor's output for what the page told it: returns the sample clock
 // of the first sample heard, as the rest of the recording lines up with it.
-// Where the engine's sink is known to play a late quantum as silence, each
-// such silence is told and kept, for the music's check.
+// Each silence the check allows (a late quantum's, where the engine's sink
+// is known to play one as silence, or one the sound server let in) is told
+// and kept, for the music's check.
 export async function assertSoundExact(page) {
     const result = await Sound.explainPage(page);
     assert.equal(result.wrong, undefined, result.wrong);

@@ -34,14 +34,13 @@ test('the sound\'s check allows, where asked, only the silence of late quanta or
     // What spoils the recording; whether the strict check passes it, the one
     // that allows a silence let in (every engine's), and the one that also
     // allows late quanta (WebKit's); the silences those two tell.
-    const letInOne = [{ at, length: quantum, letIn: true }];
     const cases = [
         ['nothing', heard => heard, true, true, true, []],
         ['a quantum silenced', silenced(at - 3, quantum), false, false, true, [{ at: at - 3, length: quantum }]],
         ['part of a quantum silenced', silenced(at + 100, 63), false, false, true, [{ at: at + 100, length: 63 }]],
         ['four quanta silenced', silenced(at, 4 * quantum), false, false, true, [{ at, length: 4 * quantum }]],
         ['more than four quanta silenced', silenced(at, 4 * quantum + 1), false, false, false],
-        ['a quantum of silence let in', letIn(at, quantum), false, true, true, letInOne],
+        ['a quantum of silence let in', letIn(at, quantum), false, true, true, [{ at, length: quantum, letIn: true }]],
         ['100 ms of silence let in mid-quantum', letIn(at + 50, 4410), false, true, true,
             [{ at: at + 50, length: 4410, letIn: true }]],
         ['more than 100 ms of silence let in', letIn(at, 4411), false, false, false],
