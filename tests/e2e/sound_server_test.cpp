@@ -348,8 +348,12 @@ std::vector<std::size_t> heardAt(const Way& way) {
 }
 
 // Where the run of starts from starts[from] ends: one tick's stores of one
-// value into one envelope, which leave the same whichever of them a piece
-// boundary falls after.
+// value into one envelope. Whichever of them a piece boundary falls after,
+// the piece begins alike; what differs is whether some of the run is left
+// for the next piece, to start the effect again after this piece's
+// count-down. So a boundary falls before the run, after its first start or
+// after the whole run. A pass stores a run of a hundred rumbles over tens of
+// microseconds, and a piece is computed in a few.
 std::size_t endOfRun(std::size_t from) {
     const Start& s = starts[from];
     std::size_t end = from + 1;
@@ -401,15 +405,20 @@ void forEachNextWay(const Way& way, std::size_t made, std::size_t clock, const T
                 if (static_cast<std::size_t>(starts[i].effect) == e) unheard.push_back(i);
         }
         met = {next.envelopes[0], next.envelopes[1], next.envelopes[2]};
-        for (std::size_t to = during;;) {
+        const auto takeUpTo = [&](std::size_t to) {
             next.taken = to;
             next.history = to == way.taken ? way.history
                                            : std::make_shared<const Taking>(Taking{
                                                  way.taken, to, clock, unheard, way.history});
             taken(next);
+        };
+        for (std::size_t to = during;;) {
+            takeUpTo(to);
             if (to >= made) break;
             const std::size_t end = std::min(endOfRun(to), made);
-            for (; to < end; ++to) store(next.envelopes, met, starts[to]);
+            for (std::size_t i = to; i < end; ++i) store(next.envelopes, met, starts[i]);
+            if (to + 1 < end) takeUpTo(to + 1);
+            to = end;
         }
         if (during >= endOfTick) break;
         during = std::min(endOfRun(during), endOfTick);
