@@ -8,8 +8,10 @@ export default [
     // What builds, packages and npm leave in the tree.
     { ignores: ['build/', 'build-*/', 'obj-*/', 'debian/', 'node_modules/'] },
     js.configs.recommended,
-    // A rest pattern leaves out what its siblings name on purpose.
-    { rules: { 'no-unused-vars': ['error', { ignoreRestSiblings: true }] } },
+    // A rest pattern leaves out what its siblings name on purpose; the page
+    // keeps catch (e) where a browser refuses quietly, which older engines
+    // than those that take a bare catch still parse.
+    { rules: { 'no-unused-vars': ['error', { ignoreRestSiblings: true, caughtErrors: 'none' }] } },
     // The page's emscripten libraries: scripts that emscripten's compiler
     // merges into the page's module, whose functions then run in the page
     // beside the module's own names (Module, its heap views, the exported

@@ -1,11 +1,12 @@
 // The browser platform layer, the part that runs on the page's own thread:
 // C++ built into the page's module (phloxen-zorv.wasm), with the page's
-// script beside it in EM_JS blocks. The browser calls it: main() at load,
-// then the animation frames, key and gesture listeners it sets up. The
-// game's own loop (game/game.hpp) runs inside it; the minimal floor page in
-// bench/ uses the same presentation and audio path through the declarations
-// below. The sound itself is made on the audio thread by worklet/, and the
-// files served beside the module are in site/.
+// script beside it in emscripten libraries (the .js files of this folder).
+// The browser calls it: main() at load, then the animation frames, key and
+// gesture listeners it sets up. The game's own loop (game/game.hpp) runs
+// inside it; the minimal floor page in bench/ uses the same presentation
+// and audio path through the declarations below. The sound itself is made
+// on the audio thread by worklet/, and the files served beside the module
+// are in site/.
 #pragma once
 
 #include "game/game.hpp"
@@ -132,4 +133,18 @@ EMSCRIPTEN_KEEPALIVE float* zorvFillAudio(int count);
 EMSCRIPTEN_KEEPALIVE void* zorvWorkletStarts();
 // The worklet is gone: the page's own synthesiser takes over.
 EMSCRIPTEN_KEEPALIVE void zorvWorkletStops();
+}
+
+// The page's script, in the emscripten libraries of this folder, each beside
+// the C++ that calls it; for that C++ alone.
+extern "C" {
+// video.js: puts the width x height image whose canvas bytes lie at bytes
+// on the canvas, every frame.
+void putOnCanvas(const std::uint32_t* bytes, int width, int height);
+// video.js: the measures of a frame (start to end, drawn up to drawn) with
+// the ticks run so far, and of its ticks, in the page clock's milliseconds.
+void markFrame(double start, double drawn, double end, std::uint32_t ticks);
+void markTicks(double start, double end);
+// video.js: asks the browser for full screen, or out of it.
+void switchFullscreen();
 }
