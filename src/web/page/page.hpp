@@ -147,4 +147,6 @@ void markFrame(double start, double drawn, double end, std::uint32_t ticks);
 void markTicks(double start, double end);
 // video.js: asks the browser for full screen, or out of it.
 void switchFullscreen();
+// keys.js: forwards the page's keys to zorvKeyDown and zorvKeyUp, once.
+void listenToPageKeys();
 }
