@@ -147,6 +147,8 @@ void markFrame(double start, double drawn, double end, std::uint32_t ticks);
 void markTicks(double start, double end);
 // video.js: asks the browser for full screen, or out of it.
 void switchFullscreen();
+// touch.js: holds the keys of the touch controls under each finger, once.
+void listenToPageTouches();
 // keys.js: forwards the page's keys to zorvKeyDown and zorvKeyUp, once.
 void listenToPageKeys();
 }
