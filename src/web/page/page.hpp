@@ -147,6 +147,12 @@ void markFrame(double start, double drawn, double end, std::uint32_t ticks);
 void markTicks(double start, double end);
 // video.js: asks the browser for full screen, or out of it.
 void switchFullscreen();
+// pads.js: the controls held on every connected pad together, one bit
+// each (the standard or other first buttons by their index, then the left
+// stick's directions from firstStick on), or -1 with no pad connected.
+int readPadControls(int standard, int other, int firstStick);
+// pads.js: tells zorvPadsChanged of pads that come and go, once.
+void listenToPadEvents();
 // touch.js: holds the keys of the touch controls under each finger, once.
 void listenToPageTouches();
 // keys.js: forwards the page's keys to zorvKeyDown and zorvKeyUp, once.
