@@ -11,6 +11,7 @@
 
 #include "game/game.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <emscripten/emscripten.h>
 
@@ -147,6 +148,19 @@ void markFrame(double start, double drawn, double end, std::uint32_t ticks);
 void markTicks(double start, double end);
 // video.js: asks the browser for full screen, or out of it.
 void switchFullscreen();
+// audio.js: from the first gesture on the page on, plays the sound at rate
+// samples a second in the worklet or, in buffers of bufferLength samples,
+// through zorvFillAudio; both join startUpFrames after a fresh context
+// starts, and the page says so where none has started patience ms after
+// its gesture.
+void startAudioOnGesture(int rate, int bufferLength, int startUpFrames, int patience);
+// audio.js: closes the page's sound.
+void stopPageAudio();
+// audio.js: posts to the worklet what changed: the world and the music
+// where not -1, the 65,536 entries at noise where not null, and effectCount
+// triples (effect, start, ifSilent) at effects.
+void postToWorklet(int world, int music, const std::atomic<std::int16_t>* noise,
+                   const std::int32_t* effects, int effectCount);
 // pads.js: the controls held on every connected pad together, one bit
 // each (the standard or other first buttons by their index, then the left
 // stick's directions from firstStick on), or -1 with no pad connected.
