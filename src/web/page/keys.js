@@ -32,5 +32,13 @@ mergeInto(LibraryManager.library, {
         window.addEventListener('blur', function () {
             _zorvReleaseKeys();
         });
+        // The canvas holds the focus, taken again with every click, so that
+        // the keys come to the page and not to whatever else it holds.
+        var canvas = document.getElementById('canvas');
+        function takeFocus() {
+            canvas.focus({ preventScroll: true });
+        }
+        window.addEventListener('mousedown', takeFocus);
+        takeFocus();
     },
 });
