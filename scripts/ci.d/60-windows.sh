@@ -9,6 +9,25 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+# The second build: the same sources (as they stand, committed or not) in a
+# folder of another name and another time zone, SDL downloaded and built
+# afresh, the zip alone. It runs beside the first, whose SDL configure and
+# tests leave most cores idle.
+work=$(mktemp -d)
+trap 'wait; rm -rf "$work"' EXIT
+copy=$work/sources
+mkdir -p "$copy"
+git ls-files -co --exclude-standard -z | tar --null -T - -cf - | tar -xf - -C "$copy"
+(
+    cd "$copy"
+    export TZ=Pacific/Kiritimati
+    cmake --preset windows -DBUILD_TESTING=OFF
+    cmake --build --preset windows --target windows-zip
+    # The icon's Wine server, before its prefix goes.
+    WINEPREFIX=$PWD/build/windows/wine-tools wineserver -w
+) >"$work/second.log" 2>&1 &
+second=$!
+
 cmake --workflow --preset windows
 
 zip=build/windows/phloxen-zorv-windows.zip
@@ -23,8 +42,6 @@ bytes=$(wc -c <"$zip")
 echo "windows: the zip = $bytes bytes (budget $budget)"
 [ "$bytes" -le "$budget" ] || { echo "windows: the zip is over its budget"; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$work/zip"
 # What Windows itself has, of what the game and SDL import; anything else
 # (libstdc++, libgcc, winpthread) would be missing on a player's machine.
@@ -42,18 +59,7 @@ for file in phloxen-zorv.exe SDL.dll; do
     echo "windows: $file imports $(imports "$work/zip/$file" | tr '\n' ' ')"
 done
 
-# The second build: the same sources (as they stand, committed or not) in a
-# folder of another name, SDL downloaded and built afresh, the zip alone.
-copy=$work/sources
-mkdir -p "$copy"
-git ls-files -co --exclude-standard -z | tar --null -T - -cf - | tar -xf - -C "$copy"
-(
-    cd "$copy"
-    export TZ=Pacific/Kiritimati
-    cmake --preset windows -DBUILD_TESTING=OFF >/dev/null
-    cmake --build --preset windows --target windows-zip >/dev/null
-    # The icon's Wine server, before its prefix goes.
-    WINEPREFIX=$PWD/build/windows/wine-tools wineserver -w
-)
+wait "$second" || { tail -30 "$work/second.log"; echo "windows: the second build failed"; exit 1; }
+zip=build/windows/phloxen-zorv-windows.zip
 cmp "$zip" "$copy/$zip" || { echo "windows: two builds of the zip differ"; exit 1; }
 echo "windows: the zip, built twice from clean sources alike, holds the game"
