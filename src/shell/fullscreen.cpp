@@ -74,10 +74,23 @@ void widenRowBy(int factor, const std::uint32_t* from, std::uint32_t* to) {
     }
 }
 
-// One frame row stretched to the box's width by runs of the lengths given.
-void stretchRow(const std::array<int, screenWidth + 1>& across, const std::uint32_t* from,
-                std::uint32_t* to) {
-    for (int x = 0; x < screenWidth; ++x) std::fill(to + across[x], to + across[x + 1], from[x]);
+// Wider than any screen's picture that is not a whole multiple: the 4:3 fit
+// is taken only below five times the picture's width.
+constexpr int widestStretch = 16384;
+
+// Which frame column each screen column of the box shows, for a box that is
+// not a whole multiple wide.
+std::array<std::uint16_t, widestStretch> columnSource{};
+
+void mapColumns(int boxWidth) {
+    const auto across = runStarts<screenWidth>(boxWidth);
+    for (int x = 0; x < screenWidth; ++x)
+        std::fill(columnSource.begin() + across[x], columnSource.begin() + across[x + 1],
+                  static_cast<std::uint16_t>(x));
+}
+
+void stretchRow(int boxWidth, const std::uint32_t* from, std::uint32_t* to) {
+    for (int x = 0; x < boxWidth; ++x) to[x] = from[columnSource[x]];
 }
 } // namespace
 
@@ -92,9 +105,10 @@ PictureBox fullScreenBox(int roomWidth, int roomHeight) {
 
 void scaleFrameInto(const std::uint32_t* frame, std::uint8_t* rows, int pitch, PictureBox box) {
     const auto down = runStarts<screenHeight>(box.height);
-    const auto across = runStarts<screenWidth>(box.width);
     const int factor = box.width / screenWidth;
     const bool whole = box.width == factor * screenWidth;
+    if (!whole) box.width = std::min(box.width, widestStretch);
+    if (!whole) mapColumns(box.width);
     const auto rowBytes = static_cast<std::size_t>(box.width) * sizeof(std::uint32_t);
     for (int y = 0; y < screenHeight; ++y) {
         if (down[y] == down[y + 1]) continue; // a row that a smaller box leaves out
@@ -103,7 +117,7 @@ void scaleFrameInto(const std::uint32_t* frame, std::uint8_t* rows, int pitch, P
         if (whole) {
             widenRowBy(factor, from, first);
         } else {
-            stretchRow(across, from, first);
+            stretchRow(box.width, from, first);
         }
         // The rows below that show the same frame row are copies of the first.
         for (int r = down[y] + 1; r < down[y + 1]; ++r)
