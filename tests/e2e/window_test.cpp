@@ -571,7 +571,13 @@ TEST_P(FullScreen, ReturnShowsTheWindowsPictureScaledInItsPlaceOnBlackAndReturnA
     EXPECT_TRUE(showsHud(frame)) << "the HUD is not where the game drew it";
     EXPECT_EQ(m.inside, 0) << "screen pixels that do not show the game pixel under their middle";
     EXPECT_EQ(m.around, 0) << "pixels around the picture that are not black";
-    EXPECT_TRUE(isStill(before, frame)) << "the full screen shows another view than the window";
+    // The same view, at rest, but for what fell or walked in the world meanwhile.
+    for (const Axis axis : {Axis::Across, Axis::Down}) {
+        const Shift shift = viewShift(before, frame, axis);
+        EXPECT_EQ(shift.offset, 0) << "the full screen shows the view moved";
+        EXPECT_GT(shift.agreement, movedView)
+            << "the full screen shows another view than the window";
+    }
 
     ASSERT_TRUE(press("Return"));
     window.reset();
