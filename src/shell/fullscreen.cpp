@@ -13,17 +13,14 @@
 namespace zorv {
 
 namespace {
-// A whole multiple that leaves more than a fifth of the largest fit empty
-// looks lost on the screen; slightly uneven pixels read better there.
-constexpr int fillsEnoughFifths = 4;
-
 constexpr std::uint32_t black = 0;
 
-// Whether a multiple of the picture fills at least four fifths of the room
-// that the largest fit of the picture would take, across or down.
+// Whether a multiple of the picture fills at least four fifths of what the
+// largest fit of the picture would, across or down. One that leaves more
+// empty looks lost on the screen; slightly uneven pixels read better there.
 bool fillsEnough(int multiple, int roomWidth, int roomHeight) {
-    return 5 * multiple * screenWidth >= fillsEnoughFifths * roomWidth ||
-           5 * multiple * screenHeight >= fillsEnoughFifths * roomHeight;
+    return 5 * multiple * screenWidth >= 4 * roomWidth ||
+           5 * multiple * screenHeight >= 4 * roomHeight;
 }
 
 PictureBox centred(int width, int height, int roomWidth, int roomHeight) {
