@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace zorv::testing {
@@ -90,6 +91,47 @@ TEST_F(Presenting, AFullScreenToggleInsideThePassFlipsTheWholeFrameScaled) {
     EXPECT_EQ(sdlSpy().flipped, SDL_GetVideoSurface());
     ASSERT_EQ(sdlSpy().flippedPixels.size(), std::size_t{640 * 480});
     EXPECT_EQ(sdlSpy().flippedPixels[at(26, 46)], 0xFFFFFFu);
+}
+
+// A full-screen mode that SDL refuses leaves the game in its window, the
+// frame of the pass whole there; with no window either, it can only end,
+// saying why on one line.
+TEST_F(Presenting, AFullScreenModeRefusedLeavesTheGameInItsWindow) {
+    struct Case {
+        const char* what;
+        bool windowToo;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {"full screen refused", false, Title},
+        {"full screen and the window refused", true, Quit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameState = Title;
+        sdlSpy().refuseFullScreen = true;
+        sdlSpy().refuseWindow = c.windowToo;
+        press(SDLK_RETURN);
+        const int flips = sdlSpy().flips;
+        ::testing::internal::CaptureStderr();
+        presentFrame();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        sdlSpy().refuseFullScreen = false;
+        sdlSpy().refuseWindow = false;
+        EXPECT_EQ(videoFlags, 0u);
+        EXPECT_EQ(gameState, c.state);
+        if (c.windowToo) {
+            EXPECT_EQ(screenSurface, nullptr);
+            EXPECT_EQ(sdlSpy().flips, flips) << "flipped a surface that is gone";
+            EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+            continue;
+        }
+        EXPECT_EQ(said, "");
+        ASSERT_EQ(sdlSpy().flips, flips + 1);
+        EXPECT_EQ(sdlSpy().flipped, SDL_GetVideoSurface());
+        ASSERT_EQ(sdlSpy().flippedPixels.size(), std::size_t{640 * 480});
+        EXPECT_EQ(sdlSpy().flippedPixels[at(26, 46)], 0xFFFFFFu);
+    }
 }
 
 TEST_F(Presenting, TheSoundIsAskedForAsTheSynthesiserMakesIt) {
