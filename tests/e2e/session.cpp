@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <sstream>
 #include <unistd.h>
@@ -54,14 +55,6 @@ pid_t startServer(const std::string& logFolder, int width, int height, std::stri
     return server;
 }
 
-// openbox names the window that proves it manages the screen on the root
-// window; until then a full-screen request would go unanswered.
-bool windowManagerRuns(const std::string& display) {
-    const Finished f =
-        runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, onDisplay(display), toolTimeout);
-    return f.status == 0 && f.out.find("window id") != std::string::npos;
-}
-
 Picture shoot(const std::string& display, std::vector<std::string> argv) {
     const Finished f = runCommand(argv, onDisplay(display), toolTimeout);
     if (f.status != 0) return {};
@@ -78,9 +71,17 @@ XSession startXSession(const std::string& logFolder, int width, int height) {
                           logFolder + "/xvfb.log";
         return session;
     }
-    session.windowManager = startProcess({"openbox"}, onDisplay(session.display),
-                                         {logFolder + "/openbox.log", logFolder + "/openbox.log"});
-    if (!waitUntil([&] { return windowManagerRuns(session.display); }, serverTimeout, 50ms)) {
+    // openbox runs its start-up command once it manages the screen. A window
+    // mapped before that, while openbox still starts, could stay unmapped
+    // for good: of 25 games started at once after the window manager named
+    // itself on the root window, on a busy machine, two showed no window in
+    // 6 s; of 85 started after this command ran, none.
+    const std::string ready = logFolder + "/openbox-ready";
+    std::filesystem::remove(ready);
+    session.windowManager =
+        startProcess({"openbox", "--startup", "touch '" + ready + "'"}, onDisplay(session.display),
+                     {logFolder + "/openbox.log", logFolder + "/openbox.log"});
+    if (!waitUntil([&] { return std::filesystem::exists(ready); }, serverTimeout, 20ms)) {
         session.problem = "openbox did not take over the screen; see " + logFolder + "/openbox.log";
         session.display.clear();
     }
