@@ -42,6 +42,32 @@ template <typename Condition> bool waitUntil(Condition done, Millis timeout, Mil
 extern std::string gamePath;
 extern int slowness;
 
+// ---- wine.cpp: the Windows game under Wine ----
+
+// Whether the game under test is the Windows build (a .exe), run by Wine.
+bool underWine();
+
+// The command that starts the game with the arguments: the game itself, or
+// wine with the .exe.
+std::vector<std::string> gameCommand(const std::vector<std::string>& arguments = {});
+
+// What the game needs in its environment beyond a display and a sound
+// device: nothing on Linux; under Wine the run's prefix (WINEPREFIX, made
+// once by tests/e2e/wine-prefix.sh), no offer to install Wine's add-ons,
+// and Wine's own messages off.
+std::vector<std::string> gameEnvironment();
+
+// Under Wine, a wineserver of this program's own for the run's prefix,
+// started before the first case and ended, with every Wine process of the
+// prefix, after the last; nothing on Linux. Returns why it did not start.
+std::string startWineServer();
+void stopWineServer();
+
+// The end of the Windows session as Windows ends it: wineboot asks every
+// program of the prefix to end, the game among them. False when wineboot
+// itself failed.
+bool endWindowsSession();
+
 // ---- processes.cpp: children that die with this program ----
 
 // An environment as NAME=value entries.

@@ -134,10 +134,12 @@ class RealWindow : public ::testing::Test {
                             audio);
         Environment withDisplay = env;
         withDisplay.push_back("DISPLAY=" + session.display);
+        for (const std::string& entry : gameEnvironment()) withDisplay.push_back(entry);
         window.reset();
         exited.reset();
         started = Clock::now();
-        game = startProcess({gamePath}, withDisplay, {folder + "/game.out", folder + "/game.err"});
+        game =
+            startProcess(gameCommand(), withDisplay, {folder + "/game.out", folder + "/game.err"});
     }
 
     void startGame() { startGame({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile}); }
