@@ -271,7 +271,8 @@ void killSoundServer(SoundServer& server);
 void stopSoundServer(SoundServer& server);
 
 // This program's environment less the named variables, made to play into
-// the server through SDL's PulseAudio driver, with the entries added.
+// the server through SDL's PulseAudio driver (under Wine, through SDL's
+// DirectSound and Wine's PulseAudio driver), with the entries added.
 Environment clientOf(const SoundServer& server, const std::vector<std::string>& removed,
                      const Environment& added);
 

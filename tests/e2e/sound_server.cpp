@@ -133,7 +133,9 @@ Environment clientOf(const SoundServer& server, const std::vector<std::string>& 
     names.insert(names.end(), {"HOME", "XDG_RUNTIME_DIR", "PULSE_SERVER", "SDL_AUDIODRIVER",
                                "PULSE_LATENCY_MSEC"});
     Environment env = environmentWith(names, server.clientEnvironment);
-    env.push_back("SDL_AUDIODRIVER=pulseaudio");
+    // Under Wine, SDL's Windows driver plays into Wine's, and Wine's into
+    // the server.
+    env.push_back(underWine() ? "SDL_AUDIODRIVER=dsound" : "SDL_AUDIODRIVER=pulseaudio");
     env.insert(env.end(), added.begin(), added.end());
     return env;
 }

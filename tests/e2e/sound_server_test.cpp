@@ -106,12 +106,12 @@ class AtTheSoundServer : public ::testing::Test {
     }
 
     void startGame() {
-        game = startProcess({gamePath},
-                            clientOf(server,
-                                     {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                      "SDL_DISKAUDIOFILE", "PHLOXEN_ZORV_REPORT"},
-                                     {"DISPLAY=" + session.display}),
-                            {folder + "/game.out", folder + "/game.err"});
+        Environment env = clientOf(server,
+                                   {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                    "SDL_DISKAUDIOFILE", "PHLOXEN_ZORV_REPORT"},
+                                   {"DISPLAY=" + session.display});
+        for (const std::string& entry : gameEnvironment()) env.push_back(entry);
+        game = startProcess(gameCommand(), env, {folder + "/game.out", folder + "/game.err"});
     }
 
     bool findWindow() {
