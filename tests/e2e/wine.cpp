@@ -37,9 +37,10 @@ std::vector<std::string> gameEnvironment() {
     if (!underWine()) return {};
     // Without the overrides a prefix offers to download Wine's runtime and
     // browser engine; its menu builder would write desktop entries outside
-    // the prefix.
+    // the prefix. SDL's Windows start-up would send the game's output to
+    // files beside the .exe rather than to the streams the test reads.
     return {"WINEPREFIX=" + prefix(), "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d",
-            "WINEDEBUG=-all"};
+            "WINEDEBUG=-all", "SDL_STDIO_REDIRECT=0"};
 }
 
 std::string startWineServer() {
