@@ -9,7 +9,8 @@
 // The hot pixel and sample loops are built twice, for AVX2 and for any x86-64
 // processor, and the loader picks one at start. The thread sanitizer would
 // instrument that picker, which runs before the sanitizer is set up, so its
-// builds (and other processors) keep the one plain version.
+// builds (and other processors) keep the one plain version. The picker is an
+// ELF loader's: Windows programs keep the plain version too.
 #if defined(__SANITIZE_THREAD__)
 #define ZORV_THREAD_SANITIZER 1
 #elif defined(__has_feature)
@@ -17,7 +18,7 @@
 #define ZORV_THREAD_SANITIZER 1
 #endif
 #endif
-#if defined(__x86_64__) && !defined(ZORV_THREAD_SANITIZER)
+#if defined(__x86_64__) && defined(__ELF__) && !defined(ZORV_THREAD_SANITIZER)
 #define ZORV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define ZORV_VECTOR_CLONES

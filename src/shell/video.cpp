@@ -3,11 +3,11 @@
 #include "common/common.hpp"
 #include "render/render.hpp"
 #include "shell/shell.hpp"
+#include "shell/system.hpp"
 
 #include <SDL.h>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace zorv {
@@ -64,7 +64,7 @@ bool mustLock(const SDL_Surface* s) { return s != nullptr && SDL_MUSTLOCK(s); }
 } // namespace
 
 void choosePresentation() {
-    for (const Setting& s : presentation) setenv(s.name, s.value, 0);
+    for (const Setting& s : presentation) setDefaultEnvironment(s.name, s.value);
 }
 
 bool setVideoMode() {
@@ -73,8 +73,10 @@ bool setVideoMode() {
 }
 
 void reportNoVideoMode() {
-    std::fprintf(stderr, "phloxen-zorv: cannot open a %dx%d window: %s\n", screenWidth,
-                 screenHeight, SDL_GetError());
+    char line[1280];
+    std::snprintf(line, sizeof line, "phloxen-zorv: cannot open a %dx%d window: %s\n", screenWidth,
+                  screenHeight, SDL_GetError());
+    tellFailure(line);
 }
 
 void beginDrawing() {
