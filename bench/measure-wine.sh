@@ -4,8 +4,8 @@
 #
 #     bench/measure-wine.sh [WINDOWS_BUILD [RELEASE_BUILD]]
 #
-# WINDOWS_BUILD (build/windows) holds phloxen-zorv.exe and
-# bench/minimal/zorv-minimal.exe with their DLLs; RELEASE_BUILD
+# WINDOWS_BUILD (build/windows) holds bin/phloxen-zorv.exe and
+# bin/zorv-minimal.exe beside their DLL; RELEASE_BUILD
 # (build/release) the real-window test program, which times the title. It
 # measures
 #   - the title on screen within 1 s of the program's start, five times, in a
@@ -23,8 +23,8 @@ cd "$(dirname "$0")/.."
 
 windows=$(realpath "${1:-build/windows}")
 release=${2:-build/release}
-game=$windows/phloxen-zorv.exe
-minimal=$windows/bench/minimal/zorv-minimal.exe
+game=$windows/bin/phloxen-zorv.exe
+minimal=$windows/bin/zorv-minimal.exe
 e2e=$release/tests/e2e/zorv-e2e
 for program in "$game" "$minimal" "$e2e"; do
     [ -f "$program" ] || { echo "measure-wine: no $program; build it first" >&2; exit 2; }

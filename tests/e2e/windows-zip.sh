@@ -27,7 +27,7 @@ windows_own+="setupapi.dll shell32.dll user32.dll version.dll winmm.dll "
 lower() { tr '[:upper:]' '[:lower:]'; }
 
 mapfile -t files < <(find . -type f | sed 's|^\./||' | sort)
-for needed in phloxen-zorv.exe LICENSE README.txt; do
+for needed in phloxen-zorv.exe LICENSE.txt README.txt; do
     printf '%s\n' "${files[@]}" | grep -qx "$needed" || fail "no $needed in the zip"
 done
 printf '%s\n' "${files[@]}" | grep -qiE '(^|/)[^/]*sdl[^/]*(licen[cs]e|copying)[^/]*$|(licen[cs]e|copying)[^/]*sdl' ||

@@ -50,7 +50,12 @@ std::string startWineServer() {
     // In the foreground it stays this program's child, ended by its id; kept
     // running, it spares each case Wine's start of its own services.
     wineServer = startProcess({"wineserver", "--foreground", "--persistent"}, wineTools());
-    return wineServer > 0 ? "" : "wineserver did not start";
+    if (wineServer <= 0) return "wineserver did not start";
+    // Wine's services start with the first program of a session, as
+    // Windows' own have long run when a player starts the game: they are
+    // no part of the game's start.
+    const Finished boot = runCommand({"wine", "wineboot"}, wineTools(), serverPatience);
+    return boot.status == 0 ? "" : "the prefix's session did not start";
 }
 
 void stopWineServer() {
