@@ -301,7 +301,7 @@ Clock::time_point sinkTimeOf(Recorder& recorder, std::size_t sample);
 // channels; SDL widens the game's one in floating point, and brings it back
 // to 16 bits scaled by one step less than it took it apart with: a sample
 // beyond half of full scale arrives one step nearer zero. The music never
-// reaches that far, the effects do.
+// reaches that far, the effects do. Under Wine it arrives unchanged.
 std::int16_t asTheSinkTakesIt(std::int16_t sample);
 
 // Where the recording's first sound is: the silence before it is the
@@ -367,5 +367,46 @@ std::string stallBehind(const std::vector<Gap>& gaps, Recorder& recorder,
 // Processes that keep a core each busy, as a build in the background does.
 std::vector<pid_t> startBusyProcesses(int count);
 void stopBusyProcesses(std::vector<pid_t>& busy);
+
+// ---- scripted_play.cpp: the game's own start-up, played by a script ----
+
+// The three effects, and a new noise table, which the effects read from
+// the piece after it is built.
+enum class Effect { Explosion, Rumble, Chime, NewTable };
+
+struct Start {
+    Clock::time_point when;
+    std::uint32_t tick; // the game's tick that made it
+    Effect effect;
+    std::int32_t value; // of the envelope; for a table, which one
+    bool ifSilent;
+};
+
+// Every start of an effect the game stored in scripted play, and every
+// noise table it built, in order.
+extern std::vector<Start> starts;
+extern std::vector<std::vector<std::int16_t>> tables;
+
+// One scripted effect: which start it is.
+struct Scripted {
+    const char* what;
+    std::size_t start; // index into starts
+};
+
+// The game in this program, through its own start-up on the SDL drivers
+// the environment names, on the real clock: some time on the title, a new
+// game, a push that links the cords, and then a falling rock at a time,
+// effects in all, over about seconds. Each pass of the loop is followed by
+// afterPass. Fills starts, tables and scripted; returns why the script
+// could not go on, or nothing.
+std::string playScript(long seconds, long effects, std::vector<Scripted>& scripted,
+                       const std::function<void()>& afterPass);
+
+// ---- thread_priority_posix.cpp, thread_priority_windows.cpp ----
+
+// Raises the calling thread to the priority SDL gives its audio thread, and
+// returns the one it had, for putting it back.
+int raiseToAudioPriority();
+void restorePriority(int before);
 
 } // namespace zorv::e2e

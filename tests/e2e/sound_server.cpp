@@ -77,6 +77,9 @@ bool sameStretch(const std::vector<std::int16_t>& heard, std::size_t at,
 } // namespace
 
 std::int16_t asTheSinkTakesIt(std::int16_t sample) {
+    // Wine's mixer widens it to floating point by the same step that the
+    // server brings it back with: every sample arrives as it was made.
+    if (underWine()) return sample;
     return static_cast<std::int16_t>(std::lrintf(static_cast<float>(sample) / 32768.0f * 32767.0f));
 }
 
