@@ -33,8 +33,8 @@ void resetInput() {
 std::uint32_t& nextTickMoment() { return nextTick; }
 
 void startHeadless() {
-    SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
-    SDL_putenv(const_cast<char*>("SDL_AUDIODRIVER=dummy"));
+    setDriverEnvironment("SDL_VIDEODRIVER", "dummy");
+    setDriverEnvironment("SDL_AUDIODRIVER", "dummy");
     if (startGame() != 0) {
         std::fprintf(stderr, "the game could not start on SDL's dummy drivers\n");
         std::exit(1);

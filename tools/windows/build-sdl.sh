@@ -17,7 +17,8 @@ host=x86_64-w64-mingw32
 
 work=$1
 prefix=$2
-stamp=$prefix/.built-$version
+# A change of this script builds SDL anew.
+stamp=$prefix/.built-$version-$(sha256sum "$0" | cut -c1-16)
 [ -f "$stamp" ] && exit 0
 
 mkdir -p "$work"
@@ -54,8 +55,9 @@ dpkg-source -x "$download/$dsc" "$source" >"$work/unpack.log" 2>&1 || { cat "$wo
 
 # Only what the game uses, besides the dummy drivers that its headless tests
 # run on: no CD-ROM or joystick subsystem. No stdout.txt and stderr.txt
-# beside the game (the game keeps no files), and no debugging information,
-# whose paths would differ from one build folder to the next.
+# beside the game (the game keeps no files). No debugging information or
+# symbols, whose paths would differ from one build folder to the next, and
+# no time stamp (stripped by the linker: binutils' strip would write one).
 build=$work/build
 rm -rf "$build"
 mkdir -p "$build"
@@ -66,13 +68,12 @@ mkdir -p "$build"
         --disable-cdrom --disable-joystick --disable-nasm \
         CC=$host-gcc-posix RC=$host-windres \
         CFLAGS="-O2 -ffile-prefix-map=$source=." \
-        LDFLAGS="-Wl,--no-insert-timestamp" >configure.log 2>&1 ||
+        LDFLAGS="-Wl,--strip-all -Wl,--no-insert-timestamp" >configure.log 2>&1 ||
         { tail -30 configure.log; exit 1; }
     make -j"${CMAKE_BUILD_PARALLEL_LEVEL:-6}" >make.log 2>&1 || { tail -30 make.log; exit 1; }
     rm -rf "$prefix"
     make install >install.log 2>&1 || { tail -30 install.log; exit 1; }
 )
-$host-strip --strip-unneeded "$prefix/bin/SDL.dll"
 cp "$source/COPYING" "$prefix/COPYING"
 touch "$stamp"
 echo "sdl: built $package $version into $prefix"

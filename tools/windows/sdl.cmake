@@ -6,6 +6,8 @@ set(ZORV_SDL_WORK ${CMAKE_BINARY_DIR}/sdl)
 execute_process(
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/build-sdl.sh ${ZORV_SDL_WORK} ${ZORV_WINDOWS_SDL_PREFIX}
     RESULT_VARIABLE sdl_built)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_LIST_DIR}/build-sdl.sh)
 if(NOT sdl_built EQUAL 0)
     message(FATAL_ERROR "SDL for Windows could not be built (see ${ZORV_SDL_WORK})")
 endif()
