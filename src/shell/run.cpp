@@ -54,6 +54,7 @@ int startGame() {
     startSdl();
     setUpWindow();
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    noteDesktopSize();
     if (!setVideoMode()) {
         reportNoVideoMode();
         SDL_Quit();

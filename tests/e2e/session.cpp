@@ -40,11 +40,12 @@ std::string readDisplayNumber(int fd) {
     return number.substr(0, number.find('\n'));
 }
 
-pid_t startServer(const std::string& logFolder, std::string& display) {
+pid_t startServer(const std::string& logFolder, int width, int height, std::string& display) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const pid_t server = startProcess(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+        {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
         environmentWith({}, {}), {logFolder + "/xvfb.log", logFolder + "/xvfb.log", ends[1]});
     close(ends[1]);
     const std::string number = readDisplayNumber(ends[0]);
@@ -68,9 +69,9 @@ Picture shoot(const std::string& display, std::vector<std::string> argv) {
 }
 } // namespace
 
-XSession startXSession(const std::string& logFolder) {
+XSession startXSession(const std::string& logFolder, int width, int height) {
     XSession session;
-    session.server = startServer(logFolder, session.display);
+    session.server = startServer(logFolder, width, height, session.display);
     if (session.display.empty()) {
         session.problem = "Xvfb did not start (is it installed? scripts/setup.sh installs it); "
                           "see " +
