@@ -63,6 +63,11 @@ std::vector<std::string> gameEnvironment();
 std::string startWineServer();
 void stopWineServer();
 
+// A new session of the prefix for a new X server: Wine's desktop keeps the
+// screen it first met, and would show a later, larger screen at that size.
+// startXSession calls it; nothing on Linux.
+std::string restartWineServer();
+
 // The end of the Windows session as Windows ends it: wineboot asks every
 // program of the prefix to end, the game among them. False when wineboot
 // itself failed.

@@ -67,6 +67,12 @@ void stopWineServer() {
     wineServer = -1;
 }
 
+std::string restartWineServer() {
+    if (!underWine()) return {};
+    stopWineServer();
+    return startWineServer();
+}
+
 bool endWindowsSession() {
     return runCommand({"wine", "wineboot", "--end-session"}, wineTools(), serverPatience).status ==
            0;
