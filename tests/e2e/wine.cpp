@@ -39,8 +39,11 @@ std::vector<std::string> gameEnvironment() {
     // browser engine; its menu builder would write desktop entries outside
     // the prefix. SDL's Windows start-up would send the game's output to
     // files beside the .exe rather than to the streams the test reads.
+    // SDL 1.2's disk driver writes a buffer every 150 ms unless told
+    // otherwise; at a buffer's own length the cases that wait on the
+    // captured sound wait as long as on Linux.
     return {"WINEPREFIX=" + prefix(), "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d",
-            "WINEDEBUG=-all", "SDL_STDIO_REDIRECT=0"};
+            "WINEDEBUG=-all", "SDL_STDIO_REDIRECT=0", "SDL_DISKAUDIODELAY=23"};
 }
 
 std::string startWineServer() {
