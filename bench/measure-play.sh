@@ -35,8 +35,15 @@ screen=1280x1024
 [ "$fullscreen" = 1 ] && screen=1920x1080
 game=$build/phloxen-zorv
 minimal=$build/bench/minimal/zorv-minimal
-for program in "$game" "$minimal"; do
-    if [ ! -x "$program" ]; then
+# Another way to run the two (bench/measure-wine.sh runs them under Wine):
+# each a command line, and the id of a process that works for it alone and
+# whose CPU counts as its own.
+read -r -a game_run <<<"${PLAY_GAME:-$game}"
+read -r -a minimal_run <<<"${PLAY_MINIMAL:-$minimal}"
+game_helper=${PLAY_GAME_HELPER:-}
+minimal_helper=${PLAY_MINIMAL_HELPER:-}
+for program in "${game_run[-1]}" "${minimal_run[-1]}"; do
+    if [ ! -f "$program" ]; then
         echo "measure-play: no $program; build it first:" >&2
         echo "  cmake --preset release && cmake --build --preset release" >&2
         exit 2
@@ -102,6 +109,14 @@ cpu_ns() {
     echo "$sum"
 }
 
+# A program's and its helper's.
+cpu_with_helper_ns() {
+    local own
+    own=$(cpu_ns "$1")
+    [ -n "$2" ] && own=$((own + $(cpu_ns "$2")))
+    echo "$own"
+}
+
 # The same for SDL's audio thread alone (0 while there is none), to tell the
 # cost of sound apart from the rest.
 audio_ns() {
@@ -151,12 +166,12 @@ shown=window
 [ "$fullscreen" = 1 ] && shown="full screen"
 echo "measure-play: the minimal program on $minimal_display and the game on $DISPLAY, $screen, $shown, ${seconds} s of play"
 # The minimal program runs on its own until well after the game's play ends.
-DISPLAY=$minimal_display start_measured minimal "$minimal" "${minimal_args[@]}"
+DISPLAY=$minimal_display start_measured minimal "${minimal_run[@]}" "${minimal_args[@]}"
 min_runner=$runner min_program=$program
 DISPLAY=$minimal_display find_window '^zorv-minimal$' >/dev/null
-audio=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null)
+read -r -a audio <<<"${PLAY_AUDIO:-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null}"
 [ "$sound" = 0 ] && audio=(SDL_AUDIODRIVER=none)
-start_measured game env PHLOXEN_ZORV_REPORT=1 "${audio[@]}" "$game"
+start_measured game env PHLOXEN_ZORV_REPORT=1 "${audio[@]}" "${game_run[@]}"
 game_runner=$runner game_program=$program
 window=$(find_window '^Phloxen Zorv$')
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
@@ -166,8 +181,8 @@ if [ "$fullscreen" = 1 ]; then
 fi
 xdotool key x # any key but Esc, Return and M starts a game
 game_from_ms=$(now_ms)
-min_from=$(cpu_ns "$min_program")
-game_from=$(cpu_ns "$game_program")
+min_from=$(cpu_with_helper_ns "$min_program" "$minimal_helper")
+game_from=$(cpu_with_helper_ns "$game_program" "$game_helper")
 audio_from=$(audio_ns "$game_program")
 play_end=$((game_from_ms + seconds * 1000))
 # Hold the arrows in turn, now and then switching worlds, until time is up.
@@ -187,8 +202,8 @@ while true; do
     if [ $((turn % 5)) -eq 4 ]; then hold Tab 300 || break; fi
     turn=$((turn + 1))
 done
-game_to=$(cpu_ns "$game_program")
-min_to=$(cpu_ns "$min_program")
+game_to=$(cpu_with_helper_ns "$game_program" "$game_helper")
+min_to=$(cpu_with_helper_ns "$min_program" "$minimal_helper")
 audio_to=$(audio_ns "$game_program")
 game_to_ms=$(now_ms)
 # Esc leaves the game for the title, Esc on the title quits; in play a key is

@@ -20,3 +20,7 @@ echo "== sanitizer build"
 cmake --workflow --preset sanitize
 echo "== release build"
 cmake --workflow --preset release
+# The Windows game of the Windows build above, under Wine; the release
+# build's real-window and sound programs drive it.
+echo "== the Windows game under Wine"
+ctest --preset wine

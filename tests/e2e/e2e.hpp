@@ -42,6 +42,37 @@ template <typename Condition> bool waitUntil(Condition done, Millis timeout, Mil
 extern std::string gamePath;
 extern int slowness;
 
+// ---- wine.cpp: the Windows game under Wine ----
+
+// Whether the game under test is the Windows build (a .exe), run by Wine.
+bool underWine();
+
+// The command that starts the game with the arguments: the game itself, or
+// wine with the .exe.
+std::vector<std::string> gameCommand(const std::vector<std::string>& arguments = {});
+
+// What the game needs in its environment beyond a display and a sound
+// device: nothing on Linux; under Wine the run's prefix (WINEPREFIX, made
+// once by tests/e2e/wine-prefix.sh), no offer to install Wine's add-ons,
+// and Wine's own messages off.
+std::vector<std::string> gameEnvironment();
+
+// Under Wine, a wineserver of this program's own for the run's prefix,
+// started before the first case and ended, with every Wine process of the
+// prefix, after the last; nothing on Linux. Returns why it did not start.
+std::string startWineServer();
+void stopWineServer();
+
+// A new session of the prefix for a new X server: Wine's desktop keeps the
+// screen it first met, and would show a later, larger screen at that size.
+// startXSession calls it; nothing on Linux.
+std::string restartWineServer();
+
+// The end of the Windows session as Windows ends it: wineboot asks every
+// program of the prefix to end, the game among them. False when wineboot
+// itself failed.
+bool endWindowsSession();
+
 // ---- processes.cpp: children that die with this program ----
 
 // An environment as NAME=value entries.
@@ -246,7 +277,8 @@ void killSoundServer(SoundServer& server);
 void stopSoundServer(SoundServer& server);
 
 // This program's environment less the named variables, made to play into
-// the server through SDL's PulseAudio driver, with the entries added.
+// the server through SDL's PulseAudio driver (under Wine, through SDL's
+// DirectSound and Wine's PulseAudio driver), with the entries added.
 Environment clientOf(const SoundServer& server, const std::vector<std::string>& removed,
                      const Environment& added);
 
@@ -275,7 +307,7 @@ Clock::time_point sinkTimeOf(Recorder& recorder, std::size_t sample);
 // channels; SDL widens the game's one in floating point, and brings it back
 // to 16 bits scaled by one step less than it took it apart with: a sample
 // beyond half of full scale arrives one step nearer zero. The music never
-// reaches that far, the effects do.
+// reaches that far, the effects do. Under Wine it arrives unchanged.
 std::int16_t asTheSinkTakesIt(std::int16_t sample);
 
 // Where the recording's first sound is: the silence before it is the
@@ -341,5 +373,46 @@ std::string stallBehind(const std::vector<Gap>& gaps, Recorder& recorder,
 // Processes that keep a core each busy, as a build in the background does.
 std::vector<pid_t> startBusyProcesses(int count);
 void stopBusyProcesses(std::vector<pid_t>& busy);
+
+// ---- scripted_play.cpp: the game's own start-up, played by a script ----
+
+// The three effects, and a new noise table, which the effects read from
+// the piece after it is built.
+enum class Effect { Explosion, Rumble, Chime, NewTable };
+
+struct Start {
+    Clock::time_point when;
+    std::uint32_t tick; // the game's tick that made it
+    Effect effect;
+    std::int32_t value; // of the envelope; for a table, which one
+    bool ifSilent;
+};
+
+// Every start of an effect the game stored in scripted play, and every
+// noise table it built, in order.
+extern std::vector<Start> starts;
+extern std::vector<std::vector<std::int16_t>> tables;
+
+// One scripted effect: which start it is.
+struct Scripted {
+    const char* what;
+    std::size_t start; // index into starts
+};
+
+// The game in this program, through its own start-up on the SDL drivers
+// the environment names, on the real clock: some time on the title, a new
+// game, a push that links the cords, and then a falling rock at a time,
+// effects in all, over about seconds. Each pass of the loop is followed by
+// afterPass. Fills starts, tables and scripted; returns why the script
+// could not go on, or nothing.
+std::string playScript(long seconds, long effects, std::vector<Scripted>& scripted,
+                       const std::function<void()>& afterPass);
+
+// ---- thread_priority_posix.cpp, thread_priority_windows.cpp ----
+
+// Raises the calling thread to the priority SDL gives its audio thread, and
+// returns the one it had, for putting it back.
+int raiseToAudioPriority();
+void restorePriority(int before);
 
 } // namespace zorv::e2e

@@ -64,6 +64,8 @@ Picture shoot(const std::string& display, std::vector<std::string> argv) {
 
 XSession startXSession(const std::string& logFolder, int width, int height) {
     XSession session;
+    session.problem = restartWineServer();
+    if (!session.problem.empty()) return session;
     session.server = startServer(logFolder, width, height, session.display);
     if (session.display.empty()) {
         session.problem = "Xvfb did not start (is it installed? scripts/setup.sh installs it); "

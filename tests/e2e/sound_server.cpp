@@ -77,6 +77,9 @@ bool sameStretch(const std::vector<std::int16_t>& heard, std::size_t at,
 } // namespace
 
 std::int16_t asTheSinkTakesIt(std::int16_t sample) {
+    // Wine's mixer widens it to floating point by the same step that the
+    // server brings it back with: every sample arrives as it was made.
+    if (underWine()) return sample;
     return static_cast<std::int16_t>(std::lrintf(static_cast<float>(sample) / 32768.0f * 32767.0f));
 }
 
@@ -133,7 +136,9 @@ Environment clientOf(const SoundServer& server, const std::vector<std::string>& 
     names.insert(names.end(), {"HOME", "XDG_RUNTIME_DIR", "PULSE_SERVER", "SDL_AUDIODRIVER",
                                "PULSE_LATENCY_MSEC"});
     Environment env = environmentWith(names, server.clientEnvironment);
-    env.push_back("SDL_AUDIODRIVER=pulseaudio");
+    // Under Wine, SDL's Windows driver plays into Wine's, and Wine's into
+    // the server.
+    env.push_back(underWine() ? "SDL_AUDIODRIVER=dsound" : "SDL_AUDIODRIVER=pulseaudio");
     env.insert(env.end(), added.begin(), added.end());
     return env;
 }

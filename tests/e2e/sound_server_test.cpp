@@ -7,24 +7,21 @@
 // scripted play longer, richer or loaded, and ZORV_SOUND_REPORT lists every
 // effect's time to the sink, for the measurement in bench/measure-sound.sh.
 #include "common/common.hpp"
-#include "driver.hpp"
 #include "e2e.hpp"
-#include "shell/shell.hpp"
 #include "sound/sound.hpp"
 #include "world/world.hpp"
 
-#include <SDL.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace zorv::e2e {
@@ -37,6 +34,10 @@ constexpr Millis patience = 15000ms;
 constexpr Millis exitPatience = 10000ms;
 // From an effect's store in the game to its first sample at the sink.
 constexpr Millis latencyBudget = 60ms;
+// The same under Wine, where the sound goes through SDL's DirectSound ring,
+// Wine's mixer and Wine's own stream at the server: 100 to 110 ms there,
+// none of it the game's; a further buffer would still show.
+constexpr Millis wineLatencyBudget = 150ms;
 // A game that spins on a dead server would take a core; a game at play takes
 // a few hundredths of one.
 constexpr double mostCoreWithoutServer = 0.5;
@@ -106,12 +107,12 @@ class AtTheSoundServer : public ::testing::Test {
     }
 
     void startGame() {
-        game = startProcess({gamePath},
-                            clientOf(server,
-                                     {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                      "SDL_DISKAUDIOFILE", "PHLOXEN_ZORV_REPORT"},
-                                     {"DISPLAY=" + session.display}),
-                            {folder + "/game.out", folder + "/game.err"});
+        Environment env = clientOf(server,
+                                   {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                    "SDL_DISKAUDIOFILE", "PHLOXEN_ZORV_REPORT"},
+                                   {"DISPLAY=" + session.display});
+        for (const std::string& entry : gameEnvironment()) env.push_back(entry);
+        game = startProcess(gameCommand(), env, {folder + "/game.out", folder + "/game.err"});
     }
 
     bool findWindow() {
@@ -215,109 +216,7 @@ TEST_F(AtTheSoundServer, AServerKilledInPlayLeavesTheGamePlayingSilentAndQuittin
     expectExitStatusZero();
 }
 
-// ---- scripted play, the game run here through its own start-up ----
-
-// The three effects, and a new noise table, which the effects read from
-// the piece after it is built.
-enum class Effect { Explosion, Rumble, Chime, NewTable };
-
-struct Start {
-    Clock::time_point when;
-    std::uint32_t tick; // the game's tick that made it
-    Effect effect;
-    std::int32_t value; // of the envelope; for a table, which one
-    bool ifSilent;
-};
-
-std::vector<Start> starts;
-std::vector<std::vector<std::int16_t>> tables;
-
-Effect effectOf(const std::atomic<std::int32_t>& envelope) {
-    if (&envelope == &chimeEnvelope) return Effect::Chime;
-    if (&envelope == &rumbleEnvelope) return Effect::Rumble;
-    return Effect::Explosion;
-}
-
-// Called on the game thread right after each store of an envelope.
-void noteStart(const std::atomic<std::int32_t>& envelope, std::int32_t value, bool ifSilent) {
-    starts.push_back({Clock::now(), ticksRun, effectOf(envelope), value, ifSilent});
-}
-
-void noteNewTable() {
-    std::vector<std::int16_t> table(noiseTableSize);
-    for (int i = 0; i < noiseTableSize; ++i) table[static_cast<std::size_t>(i)] = noiseTable[i];
-    tables.push_back(std::move(table));
-    starts.push_back({Clock::now(), ticksRun, Effect::NewTable,
-                      static_cast<std::int32_t>(tables.size() - 1), false});
-}
-
-// The figure as found in world 0, or the start cell.
-int figureCell() {
-    for (int i = 0; i < cellCount; ++i)
-        if (holdsPlayer(worlds[0][i])) return i;
-    return 47 * worldSide + 47;
-}
-
-// How far around the figure the script clears the ground, in cells.
-constexpr int clearing = 5;
-
-void setEverywhere(int dx, int dy, Cell value) {
-    const int cell = neighbour(figureCell(), dx + worldSide * dy);
-    for (World& w : worlds) w[cell] = value;
-}
-
-// Passes of the game's loop on the real clock until done() or the time is
-// up, as its own loop runs them.
-// A new game copies its noise table over the one the audio thread reads,
-// entry by entry: a piece made meanwhile, with a bang or a rumble sounding,
-// mixes the two tables, as no start taken at a piece's boundary explains.
-// Where a pass may start a new game, the audio thread is held off until the
-// pass is over. Meanwhile this thread runs at the audio thread's priority, as
-// the audio thread waits on it: a held pass takes under 2 ms, but beside a
-// busy process a core a thread at an ordinary priority waited up to 14 ms
-// for its core, and the audio thread would wait as long.
-enum class Audio { Runs, HeldOffDuringPasses };
-
-class AudioHeldOff {
-  public:
-    AudioHeldOff()
-        : thread(static_cast<id_t>(gettid())), before(getpriority(PRIO_PROCESS, thread)) {
-        setpriority(PRIO_PROCESS, thread, audioThreadNice);
-        SDL_LockAudio();
-    }
-    ~AudioHeldOff() {
-        SDL_UnlockAudio();
-        setpriority(PRIO_PROCESS, thread, before);
-    }
-    AudioHeldOff(const AudioHeldOff&) = delete;
-    AudioHeldOff& operator=(const AudioHeldOff&) = delete;
-
-  private:
-    // What SDL gives its audio thread where it may.
-    static constexpr int audioThreadNice = -20;
-    id_t thread;
-    int before;
-};
-
-bool playUntil(const std::function<bool()>& done, Millis timeout, Audio audio = Audio::Runs) {
-    const auto deadline = Clock::now() + timeout;
-    auto last = Clock::now();
-    while (Clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(5ms);
-        const auto now = Clock::now();
-        const auto ms = std::chrono::duration_cast<Millis>(now - last);
-        last += ms;
-        std::optional<AudioHeldOff> heldOff;
-        if (audio == Audio::HeldOffDuringPasses) heldOff.emplace();
-        drive::runPass(static_cast<std::uint32_t>(ms.count()));
-    }
-    return done();
-}
-
-void playFor(Millis time) {
-    playUntil([] { return false; }, time);
-}
+// ---- what the game made in scripted play, against the recording ----
 
 // Where the starts [from, to) were taken: at the piece boundary of a clock,
 // apart from those a piece's count-down overwrote unheard.
@@ -548,11 +447,92 @@ Explained explainRecording(const std::vector<std::int16_t>& heard, Recorder& rec
     return explained;
 }
 
-// One scripted effect: which start it is, and when it was asked for.
-struct Scripted {
-    const char* what;
-    std::size_t start; // index into starts
-};
+// The script in this process, through SDL's PulseAudio driver.
+std::string playScriptHere(const SoundServer& server, long seconds, long effects,
+                           std::vector<Scripted>& scripted) {
+    for (const std::string& entry : server.clientEnvironment) {
+        const std::size_t is = entry.find('=');
+        setenv(entry.substr(0, is).c_str(), entry.substr(is + 1).c_str(), 1);
+    }
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    return playScript(seconds, effects, scripted, [] {});
+}
+
+// The script in the Windows build's program beside the game, under Wine,
+// through SDL's DirectSound and Wine's PulseAudio driver. Its clock is
+// not ours: each reading of it reaches us a little later than it was
+// taken, so the earliest arrival after a reading places its clock on ours.
+std::string playScriptUnderWine(const SoundServer& server, long seconds, long effects,
+                                std::vector<Scripted>& scripted) {
+    const std::string program =
+        std::filesystem::path(gamePath).parent_path().string() + "/zorv-scripted-play.exe";
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return "no pipe";
+    Environment env = clientOf(server, {"SDL_VIDEODRIVER"}, {"SDL_VIDEODRIVER=dummy"});
+    for (const std::string& entry : gameEnvironment()) env.push_back(entry);
+    const pid_t player =
+        startProcess({"wine", program, std::to_string(seconds), std::to_string(effects)}, env,
+                     {"/proc/self/fd/" + std::to_string(ends[1]), server.home + "/player.err"});
+    close(ends[1]);
+    FILE* said = fdopen(ends[0], "r");
+    std::optional<long long> offset; // our clock less the program's, in ns
+    std::vector<std::string> lines;
+    char* line = nullptr;
+    std::size_t room = 0;
+    while (getline(&line, &room, said) >= 0) {
+        const long long now =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+                .count();
+        long long clock = 0;
+        // Windows ends its lines in CR LF.
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (std::sscanf(text.c_str(), "clock %lld", &clock) == 1)
+            offset = std::min(offset.value_or(now - clock), now - clock);
+        else
+            lines.push_back(text);
+    }
+    std::free(line);
+    std::fclose(said);
+    const std::optional<int> status = waitForExit(player, 10000ms);
+    if (!status) stopProcess(player);
+    if (status != 0 || lines.empty() || lines.back() != "end")
+        return "the scripted play under Wine ended with status " +
+               std::to_string(status.value_or(-1)) + ": " +
+               (lines.empty() ? std::string{} : lines.back()) +
+               readFile(server.home + "/player.err");
+    if (!offset) return "the scripted play told no clock";
+    for (const std::string& l : lines) {
+        long long when = 0;
+        unsigned long tick = 0;
+        int effect = 0, ifSilent = 0;
+        long value = 0;
+        unsigned long long start = 0;
+        int at = 0;
+        if (std::sscanf(l.c_str(), "start %lld %lu %d %ld %d", &when, &tick, &effect, &value,
+                        &ifSilent) == 5) {
+            starts.push_back({Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::nanoseconds(when + *offset))),
+                              static_cast<std::uint32_t>(tick), static_cast<Effect>(effect),
+                              static_cast<std::int32_t>(value), ifSilent != 0});
+        } else if (l.rfind("table", 0) == 0) {
+            std::vector<std::int16_t> table;
+            const char* p = l.c_str() + 5;
+            int v = 0;
+            while (std::sscanf(p, " %d%n", &v, &at) == 1) {
+                table.push_back(static_cast<std::int16_t>(v));
+                p += at;
+            }
+            tables.push_back(std::move(table));
+        } else if (std::sscanf(l.c_str(), "scripted %llu %n", &start, &at) == 1) {
+            scripted.push_back({l.find("chime") != std::string::npos ? "a link's chime"
+                                                                     : "a falling rock's rumble",
+                                static_cast<std::size_t>(start)});
+        }
+    }
+    return {};
+}
 
 TEST(ScriptedPlay, ALinksChimeAndAFallingRocksRumbleAreExactAtTheSinkAndPrompt) {
     const auto seconds = numberFromEnvironment("ZORV_SOUND_PLAY_SECONDS", 6);
@@ -565,74 +545,11 @@ TEST(ScriptedPlay, ALinksChimeAndAFallingRocksRumbleAreExactAtTheSinkAndPrompt) 
     std::unique_ptr<Recorder> recorder = listen(server);
     ASSERT_NE(recorder, nullptr);
     const std::unique_ptr<StallWatch> watch = watchForStalls();
-    for (const std::string& entry : server.clientEnvironment) {
-        const std::size_t is = entry.find('=');
-        setenv(entry.substr(0, is).c_str(), entry.substr(is + 1).c_str(), 1);
-    }
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    starts.reserve(100000);
-    soundRelay.effectStarted = noteStart;
-    soundRelay.noiseTableRebuilt = noteNewTable;
-    // As at the game's own start, after the references other cases made here.
-    sampleClock = 0;
-    ASSERT_EQ(startGame(), 0);
-    {
-        const AudioHeldOff heldOff;
-        drive::restartFrom(5150);
-    }
-
-    // Some time on the title first, to place the recording on the clock.
-    playFor(1000ms);
-    drive::pressKey('a');
-    ASSERT_TRUE(playUntil([] { return gameState == Playing; }, 2000ms, Audio::HeldOffDuringPasses));
-    drive::releaseKey('a');
-
     std::vector<Scripted> scripted;
-    const Millis spacing(1000 * seconds / effects);
-    // Open ground around the figure in every world, so that no creature or
-    // rock of this game's own, which differs from run to run, comes into
-    // the script's way.
-    for (int dy = -clearing; dy <= clearing; ++dy)
-        for (int dx = -clearing; dx <= clearing; ++dx)
-            if (dx != 0 || dy != 0) setEverywhere(dx, dy, Empty);
-    for (const World& w : worlds)
-        ASSERT_TRUE(holdsPlayer(w[figureCell()])) << "the figure is gone from a world already";
-    // A cord beside the figure in every world and room to push it: the push
-    // links the three.
-    setEverywhere(2, 0, Empty);
-    setEverywhere(1, 0, Cord);
-    const std::size_t beforeLink = starts.size();
-    drive::pressKey(keyRight);
-    const bool linked = playUntil([] { return cordsLinked > 0; }, 3000ms);
-    drive::releaseKey(keyRight);
-    ASSERT_TRUE(linked) << "the push made no link";
-    for (std::size_t i = beforeLink; i < starts.size(); ++i)
-        if (starts[i].effect == Effect::Chime) scripted.push_back({"a link's chime", i});
-    playFor(spacing);
-    // A resting rock with open ground below it, up and to the left of the
-    // figure in every world: it starts to fall at the next step.
-    for (long round = 1; round < effects; ++round) {
-        setEverywhere(-3, -3, Empty);
-        setEverywhere(-3, -4, Rock);
-        const std::size_t beforeRock = starts.size();
-        ASSERT_TRUE(playUntil(
-            [&] {
-                for (std::size_t i = beforeRock; i < starts.size(); ++i)
-                    if (starts[i].effect == Effect::Rumble) return true;
-                return false;
-            },
-            2000ms))
-            << "the rock made no rumble";
-        for (std::size_t i = beforeRock; i < starts.size(); ++i)
-            if (starts[i].effect == Effect::Rumble) {
-                scripted.push_back({"a falling rock's rumble", i});
-                break;
-            }
-        playFor(spacing);
-    }
-    drive::stopHeadless();
-    soundRelay = {nullptr, nullptr};
+    const std::string problem = underWine()
+                                    ? playScriptUnderWine(server, seconds, effects, scripted)
+                                    : playScriptHere(server, seconds, effects, scripted);
+    ASSERT_EQ(problem, "");
     stopListening(*recorder);
     stopSoundServer(server);
     stopBusyProcesses(busy);
@@ -648,7 +565,7 @@ TEST(ScriptedPlay, ALinksChimeAndAFallingRocksRumbleAreExactAtTheSinkAndPrompt) 
         ASSERT_NE(at, noStart) << s.what << " was never heard";
         took.push_back(
             std::chrono::duration_cast<Millis>(sinkTimeOf(*recorder, at) - starts[s.start].when));
-        EXPECT_LE(took.back(), latencyBudget)
+        EXPECT_LE(took.back(), underWine() ? wineLatencyBudget : latencyBudget)
             << s.what << " reached the sink " << took.back().count()
             << " ms after the game started it";
     }

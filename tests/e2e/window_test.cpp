@@ -29,6 +29,9 @@ constexpr Millis patience = 15000ms;
 constexpr Millis exitPatience = 10000ms;
 // From SIGINT or SIGTERM to the game's exit: one pass of its loop and SDL_Quit.
 constexpr Millis signalBudget = 200ms;
+// From wineboot's start to the game's exit: wineboot's own start under Wine,
+// which takes up to half a second, then the same pass and SDL_Quit.
+constexpr Millis sessionBudget = 1000ms;
 // Between two looks at a view that may still be easing: a few ticks.
 constexpr Millis settleGap = 200ms;
 // Holding an arrow key longer than this without the view moving means the
@@ -155,10 +158,12 @@ class RealWindow : public ::testing::Test {
                             audio);
         Environment withDisplay = env;
         withDisplay.push_back("DISPLAY=" + session.display);
+        for (const std::string& entry : gameEnvironment()) withDisplay.push_back(entry);
         window.reset();
         exited.reset();
         started = Clock::now();
-        game = startProcess({gamePath}, withDisplay, {folder + "/game.out", folder + "/game.err"});
+        game =
+            startProcess(gameCommand(), withDisplay, {folder + "/game.out", folder + "/game.err"});
     }
 
     void startGame() { startGame({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile}); }
@@ -632,6 +637,11 @@ TEST_F(RealWindow, WithoutAnAudioDeviceTheGameStillPlaysAndQuitsWithStatusZero) 
         {"a driver that SDL does not have", {"SDL_AUDIODRIVER=no-such-driver"}},
         {"a disk driver that cannot open its file",
          {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + folder + "/missing/sound.raw"}},
+        // Under Wine the game's own choice of driver plays through Wine's
+        // sound, which goes to PulseAudio alone.
+        {"no sound server",
+         {underWine() ? "SDL_AUDIODRIVER=dsound" : "SDL_AUDIODRIVER=pulseaudio",
+          "PULSE_SERVER=unix:" + folder + "/no-server"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -643,6 +653,124 @@ TEST_F(RealWindow, WithoutAnAudioDeviceTheGameStillPlaysAndQuitsWithStatusZero) 
     }
 }
 
+// The window's close button, and under Windows a plain taskkill, which asks
+// the window to close: neither ends the game, which goes on as it was.
+TEST_F(RealWindow, AskingTheWindowToCloseLeavesTheGamePlaying) {
+    struct Case {
+        const char* what;
+        std::function<bool()> ask;
+    };
+    std::vector<Case> cases{
+        // The window manager's close, as its button gives it: a keyboard
+        // shortcut reaches it wherever the theme draws the button.
+        {"the close button", [&] { return press("alt+F4"); }},
+    };
+    if (underWine()) {
+        cases.push_back({"taskkill", [&] {
+                             return runCommand({"wine", "taskkill", "/IM", "phloxen-zorv.exe"},
+                                               environmentWith({}, gameEnvironment()), patience)
+                                        .status >= 0;
+                         }});
+    }
+    startInPlay();
+    ASSERT_FALSE(HasFailure());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.ask());
+        // A request reaches the game within a pass of its loop.
+        std::this_thread::sleep_for(scaled(settleGap));
+        ASSERT_FALSE(gameEnded()) << hopeless();
+        EXPECT_TRUE(waitForWindow("after-close", showsHud)) << "the game no longer plays";
+    }
+    quitFromPlay();
+}
+
+// Logging off or shutting down ends every program: the game goes at once,
+// in play as on the title screen, and never holds the session's end up.
+TEST_F(RealWindow, TheEndOfTheWindowsSessionEndsTheGameAtOnce) {
+    if (!underWine())
+        GTEST_SKIP() << "a Linux session ends the game by SIGTERM, as the signal "
+                        "cases show";
+    for (const bool inPlay : {true, false}) {
+        SCOPED_TRACE(inPlay ? "in play" : "on the title screen");
+        if (inPlay)
+            startInPlay();
+        else
+            startAtTitle();
+        ASSERT_FALSE(HasFailure());
+        const auto asked = Clock::now();
+        ASSERT_TRUE(endWindowsSession());
+        const std::optional<int> status = waitForExit(game, scaled(exitPatience));
+        const auto took = std::chrono::duration_cast<Millis>(Clock::now() - asked);
+        ASSERT_TRUE(status.has_value()) << "the game still runs after the session's end";
+        game = -1;
+        std::printf("the session's end: the game ended with status %d %lld ms after wineboot "
+                    "was started\n",
+                    *status, static_cast<long long>(took.count()));
+        EXPECT_LE(took, scaled(sessionBudget));
+    }
+}
+
+// Two games at once, as a player who starts it again before the first has
+// opened: each has its own window, its own keys and its own end.
+TEST_F(RealWindow, TwoGamesStartedAtOnceBothPlay) {
+    const std::string otherSound = folder + "/other.raw";
+    const Environment env = environmentWith(
+        {"DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"},
+        {"DISPLAY=" + session.display, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + otherSound});
+    Environment withWine = env;
+    for (const std::string& entry : gameEnvironment()) withWine.push_back(entry);
+    const pid_t other =
+        startProcess(gameCommand(), withWine, {folder + "/other.out", folder + "/other.err"});
+    startGame();
+    std::optional<unsigned long> otherWindow;
+    // The two windows overlap, and a screenshot of one shows whatever lies
+    // over it: each is looked at on top.
+    const auto lookAtOther = [&] {
+        if (!otherWindow) otherWindow = windowOf(session.display, other);
+        return otherWindow && focusWindow(session.display, *otherWindow)
+                   ? shootWindow(session.display, *otherWindow)
+                   : Picture{};
+    };
+    const auto pressInOther = [&](const std::string& key) {
+        return otherWindow && focusWindow(session.display, *otherWindow) &&
+               pressKey(session.display, key);
+    };
+    const auto otherShows = [&](const std::function<bool(const Picture&)>& check) {
+        return waitUntil(
+            [&] {
+                const Picture p = lookAtOther();
+                return !p.empty() && check(p);
+            },
+            scaled(patience));
+    };
+    EXPECT_TRUE(otherShows(showsTitle))
+        << "the first game shows no title: " << readFile(folder + "/other.err");
+    startAtTitle();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(press("a"));
+    ASSERT_TRUE(waitForWindow("play", [&](const Picture& p) {
+        return focusWindow(session.display, *window) && showsHud(p);
+    })) << "the second game does not start";
+    EXPECT_TRUE(otherShows(showsTitle)) << "a key in the second game reached the first";
+    ASSERT_TRUE(pressInOther("a"));
+    EXPECT_TRUE(otherShows(showsHud)) << "the first game does not start";
+    EXPECT_FALSE(readCapture(otherSound).samples.empty()) << "the first game plays no sound";
+    ASSERT_TRUE(press("Escape"));
+    ASSERT_TRUE(waitForWindow("title-again", [&](const Picture& p) {
+        return focusWindow(session.display, *window) && showsTitle(p);
+    }));
+    ASSERT_TRUE(press("Escape"));
+    expectExitStatusZero();
+    ASSERT_TRUE(pressInOther("Escape"));
+    EXPECT_TRUE(otherShows(showsTitle));
+    ASSERT_TRUE(pressInOther("Escape"));
+    const std::optional<int> status = waitForExit(other, scaled(exitPatience));
+    if (!status) stopProcess(other);
+    ASSERT_TRUE(status.has_value()) << "the first game still runs after Esc, Esc";
+    EXPECT_EQ(*status, 0) << readFile(folder + "/other.err");
+}
+
 // Ctrl+C in a terminal, and the SIGTERM of a logout or a service manager:
 // the game leaves as Esc on the title screen does, through the end of its
 // loop (where it writes its report) and SDL_Quit, with the status a shell
@@ -650,6 +778,7 @@ TEST_F(RealWindow, WithoutAnAudioDeviceTheGameStillPlaysAndQuitsWithStatusZero) 
 // signal: after it, stderr gains the run report where one was asked for,
 // and nothing else.
 TEST_F(RealWindow, SigintAndSigtermEndTheGameAtOnceWithTheShellsStatus) {
+    if (underWine()) GTEST_SKIP() << "POSIX signals; a Windows session's end has a case of its own";
     struct Case {
         const char* what;
         int signal;
@@ -714,6 +843,7 @@ bool aThreadWaitsToWriteAPipe(pid_t pid) {
 // one of either kind ends the game at once, killed by that signal, as the
 // player who presses Ctrl+C again or a service manager's next signal expects.
 TEST(StopSignals, ASecondOneEndsAShutdownThatHangsAtOnceByThatSignal) {
+    if (underWine()) GTEST_SKIP() << "POSIX signals";
     struct Case {
         const char* what;
         int first;
@@ -784,6 +914,7 @@ TEST(StopSignals, ASecondOneEndsAShutdownThatHangsAtOnceByThatSignal) {
 }
 
 TEST(NoDisplay, TheGameSaysSoOnOneLineAndEndsWithStatusOne) {
+    if (underWine()) GTEST_SKIP() << "Windows always has a display";
     const std::string folder = makeFolder("nodisplay");
     ASSERT_FALSE(folder.empty());
     const std::string errors = folder + "/game.err";
