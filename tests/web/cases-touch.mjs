@@ -35,6 +35,21 @@ function watchTouches() {
     window.addEventListener('pointerdown', e => { window.zorvTestFinger = { id: e.pointerId, on: e.target }; }, true);
 }
 
+// The test's init script: how many fingers were down at each request for
+// full screen that the page made.
+function watchFullScreenRequests() {
+    const down = new Set();
+    window.zorvTestFullScreenAsked = [];
+    window.addEventListener('pointerdown', e => { if (e.pointerType === 'touch') down.add(e.pointerId); }, true);
+    for (const type of ['pointerup', 'pointercancel'])
+        window.addEventListener(type, e => down.delete(e.pointerId), true);
+    const request = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function (...args) {
+        window.zorvTestFullScreenAsked.push(down.size);
+        return request.apply(this, args);
+    };
+}
+
 // Where a finger goes for a control, the picture or the lines, in CSS
 // pixels of the viewport, rounded as every driver takes them.
 async function pointOf(page, name) {
@@ -58,8 +73,8 @@ export function touchCases(session) {
     // A page on a touch screen. Where the engine cannot emulate one,
     // the first touch (on the lines under the picture, which hold no
     // key) shows the controls, as on a laptop with a touch screen.
-    async function openTouchPage(t, viewport = sideways, device = phone) {
-        const page = await H.openGame(session, t, { viewport, ...device, init: [[watchTouches]] });
+    async function openTouchPage(t, viewport = sideways, device = phone, init = []) {
+        const page = await H.openGame(session, t, { viewport, ...device, init: [[watchTouches], ...init] });
         if (!session.engine.emulates.touchScreen) {
             const lines = await pointOf(page, 'lines');
             await page.touch([{ id: 90, ...lines }]);
@@ -284,6 +299,34 @@ export function touchCases(session) {
         const heard = H.heardOn(page);
         assert.ok(Sound.longestSilence(heard, heard.length - H.samplesPerSecond / 2) < H.musicStretch,
             'no music after M again');
+        await H.assertNoProblems(page);
+    });
+
+    // Browsers grant full screen only to a finger that has lifted: a
+    // control that asked as its finger went down would be refused on a
+    // phone.
+    test('the full-screen control acts as its finger lifts: full screen once the finger is up, not while it is down, and a second tap back', { skip: noTouch }, async t => {
+        const page = await openTouchPage(t, sideways, phone, [[watchFullScreenRequests]]);
+        const tap = async name => {
+            await page.touch([{ id: 1, ...await pointOf(page, name) }]);
+            await page.touch([]);
+            await page.runFor(200);
+        };
+        const fullScreen = () => page.evaluate(() => !!document.fullscreenElement);
+        const asked = () => page.evaluate(() => window.zorvTestFullScreenAsked);
+        await tap('picture');
+        await H.runUntil(page, H.showsHud, 'the game after a tap on the picture');
+        await page.touch([{ id: 2, ...await pointOf(page, 'Return') }]);
+        await page.runFor(500);
+        assert.deepEqual(await asked(), [], 'full screen asked for while the finger is down');
+        assert.equal(await fullScreen(), false);
+        await page.touch([]);
+        await page.runFor(200);
+        assert.equal(await H.laidOut(fullScreen, true), true, 'no full screen after the finger lifted');
+        assert.deepEqual(await asked(), [0], 'full screen asked for with a finger down');
+        await tap('Return');
+        assert.equal(await H.laidOut(fullScreen, false), false, 'still in full screen after a second tap');
+        assert.ok(H.showsHud(await page.canvasPicture()), 'the game stopped');
         await H.assertNoProblems(page);
     });
 
