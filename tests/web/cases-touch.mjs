@@ -86,14 +86,28 @@ export function touchCases(session) {
     }
 
 
-    // Fit: what the picture's box is, in device pixels, on each screen.
-    // Portrait phones and tablets take the 4:3 size across their width;
-    // the rest a whole multiple.
+    // Fit: what the picture's box is, in device pixels, on each screen:
+    // never less than the picture's own 640x480 where the screen has that
+    // many. Phones and tablets take a whole multiple where it fills enough
+    // of the room, the 4:3 size that fills it otherwise; the rest a whole
+    // multiple.
+    const touchScreen = deviceScaleFactor => ({ deviceScaleFactor, isMobile: true, hasTouch: true });
+    const phones = [
+        { size: [360, 640], ratio: 3, upright: [1080, 810], sideways: [1080, 810] },
+        { size: [375, 667], ratio: 2, upright: [640, 480], sideways: [640, 480] },
+        { size: [390, 844], ratio: 3, upright: [1168, 876], sideways: [1280, 960] },
+        { size: [412, 915], ratio: 2.625, upright: [1080, 810], sideways: [1248, 936] },
+        { size: [768, 1024], ratio: 2, upright: [1280, 960], sideways: [1280, 960] },
+    ];
     const screens = [
-        { name: 'a phone upright', viewport: upright, device: phone, box: [1168, 876], layout: 'portrait' },
-        { name: 'a phone on its side', viewport: sideways, device: phone, box: [1280, 960], layout: 'landscape' },
-        { name: 'a tablet upright', viewport: { width: 820, height: 1180 },
-          device: { deviceScaleFactor: 2, isMobile: true, hasTouch: true }, box: [1640, 1230], layout: 'portrait' },
+        ...phones.flatMap(({ size: [width, height], ratio, upright: up, sideways: side }) => [
+            { name: `${width}x${height} at ${ratio}`, viewport: { width, height }, device: touchScreen(ratio),
+              box: up, layout: 'portrait' },
+            { name: `${width}x${height} at ${ratio} on its side`, viewport: { width: height, height: width },
+              device: touchScreen(ratio), box: side, layout: 'landscape' },
+        ]),
+        { name: 'a tablet upright', viewport: { width: 820, height: 1180 }, device: touchScreen(2),
+          box: [1640, 1230], layout: 'portrait' },
         { name: 'a HiDPI laptop', viewport: { width: 1440, height: 900 }, device: { deviceScaleFactor: 2 },
           box: [1920, 1440] },
         { name: 'a desktop', viewport: { width: 1000, height: 640 }, device: {}, box: [640, 480] },
@@ -112,6 +126,7 @@ export function touchCases(session) {
         return {
             ratio,
             picture: inDevicePixels(document.getElementById('canvas')),
+            lines: inDevicePixels(document.getElementById('lines')),
             view: { width: innerWidth * ratio, height: innerHeight * ratio },
             scrolls: [document.documentElement.scrollWidth - innerWidth, document.documentElement.scrollHeight - innerHeight],
             controls: buttons.map(b => ({ name: b.getAttribute('aria-label'), pad: !!b.closest('#pad'),
@@ -148,10 +163,11 @@ export function touchCases(session) {
             assert.ok(clear, `${screen.name}: ${c.name} is not ${screen.layout === 'portrait' ? 'under' : 'beside'} the picture`);
             assert.ok(c.right <= layout.view.width + 0.05 && c.bottom <= layout.view.height + 0.05,
                 `${screen.name}: ${c.name} leaves the window`);
+            assert.ok(c.bottom <= layout.lines.top + 0.05, `${screen.name}: ${c.name} covers the lines under it`);
         }
     }
 
-    test('the picture\'s box in device pixels on phones, a tablet, a HiDPI laptop and a desktop, with nothing scrolling and the controls beside it only on touch screens; turning the phone refits it', async t => {
+    test('the picture\'s box in device pixels on phones and tablets upright and on their side, a HiDPI laptop and a desktop, with nothing scrolling and the controls beside it only on touch screens; turning the phone refits it', async t => {
         const { emulates } = session.engine;
         for (const screen of screens) {
             const needsRatio = (screen.device.deviceScaleFactor ?? 1) !== 1;
@@ -171,7 +187,8 @@ export function touchCases(session) {
         if (!emulates.pixelRatio || noTouch) return;
         // Turned both ways: refitted once the browser has laid it out.
         const page = await openTouchPage(t, upright);
-        for (const screen of [screens[1], screens[0]]) {
+        const turned = name => screens.find(screen => screen.name === name);
+        for (const screen of [turned('390x844 at 3 on its side'), turned('390x844 at 3')]) {
             await page.setViewport(screen.viewport);
             await S.until(async () => {
                 const { picture } = await layoutOf(page);
