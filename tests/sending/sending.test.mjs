@@ -24,8 +24,9 @@ const zorvSending = createRequire(import.meta.url)(program);
 
 // The kinds of change that zorv-sending counts, in its order.
 const kinds = ['a loud bang', 'a quiet bang that takes', 'a quiet bang refused while one sounds',
-    'a rumble', 'a chime', 'a rebuilt noise table', 'a world switch', 'the music off or on'];
-const [loudBang, quietBangTaken, , rumble, chime, noiseTable, worldSwitch, musicToggle] =
+    'a rumble', 'a chime', 'a rebuilt noise table', 'a world switch', 'the first world shown again',
+    'the music off or on'];
+const [loudBang, quietBangTaken, , rumble, chime, noiseTable, worldSwitch, firstWorldAgain, musicToggle] =
     kinds.keys();
 const effects = [
     { name: 'bang', startedBy: [loudBang, quietBangTaken] },
@@ -197,6 +198,7 @@ const sabotages = [
     { kind: noiseTable, lose: ({ noise, ...rest }) => rest, names: () => 'the rebuilt noise table' },
     { kind: worldSwitch, lose: ({ world, ...rest }) => rest,
       names: change => `the shown world, ${worldName(change.world)},` },
+    { kind: firstWorldAgain, lose: ({ world, ...rest }) => rest, names: () => 'the shown world, 0,' },
     { kind: musicToggle, lose: ({ music, ...rest }) => rest,
       names: change => `the music's ${change.music ? 'start' : 'stop'}` },
 ];
