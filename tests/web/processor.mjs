@@ -19,8 +19,14 @@ const synthModule = new WebAssembly.Module(readFileSync(join(site, 'synth.wasm')
 export function processorFrom(start) {
     let Processor = null;
     runInNewContext(workletSource, {
-        AudioWorkletProcessor: class { constructor() { this.port = {}; } },
-        registerProcessor: (name, processor) => { Processor = processor; },
+        AudioWorkletProcessor: class {
+            constructor() {
+                this.port = {};
+            }
+        },
+        registerProcessor: (name, processor) => {
+            Processor = processor;
+        },
         sampleRate: rate,
         WebAssembly,
     });
