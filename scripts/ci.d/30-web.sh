@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The web page: builds it with the web preset, checks that the site holds
-# the page, its code, its favicon, its app manifest and icons and its service
-# worker and nothing else, within the download budget, that the portal's zip
-# builds byte for byte the same twice and holds exactly the site, and runs the
-# browser test: every case in Chromium, Firefox ESR and WebKitGTK.
+# the page, its code and its fit, its favicon, its app manifest and icons
+# and its service worker and nothing else, within the download budget, that
+# the portal's zip builds byte for byte the same twice and holds exactly the
+# site, and runs the browser test: every case in Chromium, Firefox ESR and
+# WebKitGTK.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 cmake --workflow --preset web
 
 site=build/web/site
-expected="favicon.svg icon-192.png icon-512.png index.html manifest.webmanifest phloxen-zorv.js phloxen-zorv.wasm service-worker.js synth-worklet.js synth.wasm"
+expected="favicon.svg fit.js icon-192.png icon-512.png index.html manifest.webmanifest phloxen-zorv.js phloxen-zorv.wasm service-worker.js synth-worklet.js synth.wasm"
 found=$(cd "$site" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')
 if [ "$found" != "$expected" ]; then
     echo "web: the site holds '$found', not '$expected'"
@@ -27,10 +28,10 @@ for file in "$site"/*; do
 done
 echo "web: the site = $bytes bytes (budget $budget)"
 [ "$bytes" -le "$budget" ] || { echo "web: over the download budget"; exit 1; }
-# What the game itself loads to play and sound: the page, its code and the
-# audio worklet's.
+# What the game itself loads to play and sound: the page, its code and its
+# fit, and the audio worklet's.
 budget=$((200 * 1024))
-bytes=$(cd "$site" && cat index.html phloxen-zorv.js phloxen-zorv.wasm synth-worklet.js synth.wasm | wc -c)
+bytes=$(cd "$site" && cat index.html fit.js phloxen-zorv.js phloxen-zorv.wasm synth-worklet.js synth.wasm | wc -c)
 echo "web: the page, its code and the worklet's = $bytes bytes (budget $budget)"
 [ "$bytes" -le "$budget" ] || { echo "web: the game's code is over its budget"; exit 1; }
 

@@ -42,6 +42,7 @@ enum Kind {
     Chime,
     NoiseTable,
     WorldSwitch,
+    FirstWorldAgain,
     MusicToggle,
     kindCount
 };
@@ -91,6 +92,7 @@ void listenBesideThePage() {
 
 void noteSwitchAndMusic(std::int32_t worldBefore, std::int32_t musicBefore) {
     if ((currentWorld & 3) != (worldBefore & 3)) hear(WorldSwitch);
+    if (currentWorld == 0 && worldBefore != 0) hear(FirstWorldAgain);
     if (musicOn != musicBefore) hear(MusicToggle);
 }
 

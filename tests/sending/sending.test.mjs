@@ -32,10 +32,20 @@ const kinds = [
     'a chime',
     'a rebuilt noise table',
     'a world switch',
+    'the first world shown again',
     'the music off or on',
 ];
-const [loudBang, quietBangTaken, , rumble, chime, noiseTable, worldSwitch, musicToggle] =
-    kinds.keys();
+const [
+    loudBang,
+    quietBangTaken,
+    ,
+    rumble,
+    chime,
+    noiseTable,
+    worldSwitch,
+    firstWorldAgain,
+    musicToggle,
+] = kinds.keys();
 const effects = [
     { name: 'bang', startedBy: [loudBang, quietBangTaken] },
     { name: 'rumble', startedBy: [rumble] },
@@ -256,6 +266,11 @@ const sabotages = [
         kind: worldSwitch,
         lose: ({ world, ...rest }) => rest,
         names: change => `the shown world, ${worldName(change.world)},`,
+    },
+    {
+        kind: firstWorldAgain,
+        lose: ({ world, ...rest }) => rest,
+        names: () => 'the shown world, 0,',
     },
     {
         kind: musicToggle,

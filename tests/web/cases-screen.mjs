@@ -31,6 +31,34 @@ export function screenCases(session) {
         await H.assertNoProblems(page);
     });
 
+    // The room keeps its size in the page's pixels; in device pixels it
+    // grows with the ratio, and the largest whole multiple with it. A page
+    // that kept its first fit would show 1600x1200 device pixels at 1.25.
+    test(
+        'a new pixel ratio on an open page (a zoom, another screen) refits the picture in device pixels, each time',
+        { skip: E.cannot(session.engineName, 'pixelRatioChange') },
+        async t => {
+            const page = await openGame(t, { viewport: { width: 1300, height: 1100 } });
+            const inDevicePixels = () =>
+                page.evaluate(() => {
+                    const r = document.getElementById('canvas').getBoundingClientRect();
+                    return [r.width * devicePixelRatio, r.height * devicePixelRatio].map(
+                        Math.round,
+                    );
+                });
+            assert.deepEqual(await inDevicePixels(), [1280, 960]);
+            for (const [ratio, box] of [
+                [1.25, [1280, 960]],
+                [2, [2560, 1920]],
+                [1, [1280, 960]],
+            ]) {
+                await page.setPixelRatio(ratio);
+                assert.deepEqual(await H.laidOut(inDevicePixels, box), box, `at ratio ${ratio}`);
+            }
+            await H.assertNoProblems(page);
+        },
+    );
+
     // Return, and the page in full screen: the box at the largest whole
     // scale, the picture in its middle.
     async function enterFullScreen(page) {

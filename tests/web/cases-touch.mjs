@@ -55,6 +55,27 @@ function watchTouches() {
     );
 }
 
+// The test's init script: how many fingers were down at each request for
+// full screen that the page made.
+function watchFullScreenRequests() {
+    const down = new Set();
+    window.zorvTestFullScreenAsked = [];
+    window.addEventListener(
+        'pointerdown',
+        e => {
+            if (e.pointerType === 'touch') down.add(e.pointerId);
+        },
+        true,
+    );
+    for (const type of ['pointerup', 'pointercancel'])
+        window.addEventListener(type, e => down.delete(e.pointerId), true);
+    const request = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function (...args) {
+        window.zorvTestFullScreenAsked.push(down.size);
+        return request.apply(this, args);
+    };
+}
+
 // Where a finger goes for a control, the picture or the lines, in CSS
 // pixels of the viewport, rounded as every driver takes them.
 async function pointOf(page, name) {
@@ -85,8 +106,12 @@ export function touchCases(session) {
     // A page on a touch screen. Where the engine cannot emulate one,
     // the first touch (on the lines under the picture, which hold no
     // key) shows the controls, as on a laptop with a touch screen.
-    async function openTouchPage(t, viewport = sideways, device = phone) {
-        const page = await H.openGame(session, t, { viewport, ...device, init: [[watchTouches]] });
+    async function openTouchPage(t, viewport = sideways, device = phone, init = []) {
+        const page = await H.openGame(session, t, {
+            viewport,
+            ...device,
+            init: [[watchTouches], ...init],
+        });
         if (!session.engine.emulates.touchScreen) {
             const lines = await pointOf(page, 'lines');
             await page.touch([{ id: 90, ...lines }]);
@@ -99,28 +124,44 @@ export function touchCases(session) {
         return page;
     }
 
-    // Fit: what the picture's box is, in device pixels, on each screen.
-    // Portrait phones and tablets take the 4:3 size across their width;
-    // the rest a whole multiple.
+    // Fit: what the picture's box is, in device pixels, on each screen:
+    // never less than the picture's own 640x480 where the screen has that
+    // many. Phones and tablets take a whole multiple where it fills enough
+    // of the room, the 4:3 size that fills it otherwise; the rest a whole
+    // multiple.
+    const touchScreen = deviceScaleFactor => ({
+        deviceScaleFactor,
+        isMobile: true,
+        hasTouch: true,
+    });
+    const phones = [
+        { size: [360, 640], ratio: 3, upright: [1080, 810], sideways: [1080, 810] },
+        { size: [375, 667], ratio: 2, upright: [640, 480], sideways: [640, 480] },
+        { size: [390, 844], ratio: 3, upright: [1168, 876], sideways: [1280, 960] },
+        { size: [412, 915], ratio: 2.625, upright: [1080, 810], sideways: [1248, 936] },
+        { size: [768, 1024], ratio: 2, upright: [1280, 960], sideways: [1280, 960] },
+    ];
     const screens = [
-        {
-            name: 'a phone upright',
-            viewport: upright,
-            device: phone,
-            box: [1168, 876],
-            layout: 'portrait',
-        },
-        {
-            name: 'a phone on its side',
-            viewport: sideways,
-            device: phone,
-            box: [1280, 960],
-            layout: 'landscape',
-        },
+        ...phones.flatMap(({ size: [width, height], ratio, upright: up, sideways: side }) => [
+            {
+                name: `${width}x${height} at ${ratio}`,
+                viewport: { width, height },
+                device: touchScreen(ratio),
+                box: up,
+                layout: 'portrait',
+            },
+            {
+                name: `${width}x${height} at ${ratio} on its side`,
+                viewport: { width: height, height: width },
+                device: touchScreen(ratio),
+                box: side,
+                layout: 'landscape',
+            },
+        ]),
         {
             name: 'a tablet upright',
             viewport: { width: 820, height: 1180 },
-            device: { deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+            device: touchScreen(2),
             box: [1640, 1230],
             layout: 'portrait',
         },
@@ -155,6 +196,7 @@ export function touchCases(session) {
             return {
                 ratio,
                 picture: inDevicePixels(document.getElementById('canvas')),
+                lines: inDevicePixels(document.getElementById('lines')),
                 view: { width: innerWidth * ratio, height: innerHeight * ratio },
                 scrolls: [
                     document.documentElement.scrollWidth - innerWidth,
@@ -224,10 +266,14 @@ export function touchCases(session) {
                 c.right <= layout.view.width + 0.05 && c.bottom <= layout.view.height + 0.05,
                 `${screen.name}: ${c.name} leaves the window`,
             );
+            assert.ok(
+                c.bottom <= layout.lines.top + 0.05,
+                `${screen.name}: ${c.name} covers the lines under it`,
+            );
         }
     }
 
-    test("the picture's box in device pixels on phones, a tablet, a HiDPI laptop and a desktop, with nothing scrolling and the controls beside it only on touch screens; turning the phone refits it", async t => {
+    test("the picture's box in device pixels on phones and tablets upright and on their side, a HiDPI laptop and a desktop, with nothing scrolling and the controls beside it only on touch screens; turning the phone refits it", async t => {
         const { emulates } = session.engine;
         for (const screen of screens) {
             const needsRatio = (screen.device.deviceScaleFactor ?? 1) !== 1;
@@ -248,7 +294,8 @@ export function touchCases(session) {
         if (!emulates.pixelRatio || noTouch) return;
         // Turned both ways: refitted once the browser has laid it out.
         const page = await openTouchPage(t, upright);
-        for (const screen of [screens[1], screens[0]]) {
+        const turned = name => screens.find(screen => screen.name === name);
+        for (const screen of [turned('390x844 at 3 on its side'), turned('390x844 at 3')]) {
             await page.setViewport(screen.viewport);
             await S.until(
                 async () => {
@@ -437,6 +484,46 @@ export function touchCases(session) {
                 Sound.longestSilence(heard, heard.length - H.samplesPerSecond / 2) < H.musicStretch,
                 'no music after M again',
             );
+            await H.assertNoProblems(page);
+        },
+    );
+
+    // Browsers grant full screen only to a finger that has lifted: a
+    // control that asked as its finger went down would be refused on a
+    // phone.
+    test(
+        'the full-screen control acts as its finger lifts: full screen once the finger is up, not while it is down, and a second tap back',
+        { skip: noTouch },
+        async t => {
+            const page = await openTouchPage(t, sideways, phone, [[watchFullScreenRequests]]);
+            const tap = async name => {
+                await page.touch([{ id: 1, ...(await pointOf(page, name)) }]);
+                await page.touch([]);
+                await page.runFor(200);
+            };
+            const fullScreen = () => page.evaluate(() => !!document.fullscreenElement);
+            const asked = () => page.evaluate(() => window.zorvTestFullScreenAsked);
+            await tap('picture');
+            await H.runUntil(page, H.showsHud, 'the game after a tap on the picture');
+            await page.touch([{ id: 2, ...(await pointOf(page, 'Return')) }]);
+            await page.runFor(500);
+            assert.deepEqual(await asked(), [], 'full screen asked for while the finger is down');
+            assert.equal(await fullScreen(), false);
+            await page.touch([]);
+            await page.runFor(200);
+            assert.equal(
+                await H.laidOut(fullScreen, true),
+                true,
+                'no full screen after the finger lifted',
+            );
+            assert.deepEqual(await asked(), [0], 'full screen asked for with a finger down');
+            await tap('Return');
+            assert.equal(
+                await H.laidOut(fullScreen, false),
+                false,
+                'still in full screen after a second tap',
+            );
+            assert.ok(H.showsHud(await page.canvasPicture()), 'the game stopped');
             await H.assertNoProblems(page);
         },
     );

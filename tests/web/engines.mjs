@@ -35,6 +35,10 @@ const limits = {
     chromium: {
         browserEsc:
             "playwright's keys reach the page alone, not the browser's own Esc that leaves full screen",
+        pixelRatioChange:
+            "a pixel ratio that Chromium's DevTools protocol changes on an open page tells the " +
+            "page nothing (no media query's change), and its window moved to a screen of another ratio " +
+            "changes its size in the page's pixels too, which a resize covers",
     },
     firefox: {
         installability: onlyChromiumInstalls,
@@ -43,6 +47,7 @@ const limits = {
     webkit: {
         installability: onlyChromiumInstalls,
         escToPage: 'WebKit takes Esc in full screen before the page can see it',
+        pixelRatioChange: "WebKit's driver sets no pixel ratio",
         touch:
             'WebKitGTK takes its pointer from the X server, which has no touch screen here, and its ' +
             "driver delivers touch pointer actions as a mouse's",
@@ -255,9 +260,9 @@ function touchesOverBidi(page) {
 }
 
 // A page of playwright or puppeteer: the two share what the test uses of
-// a page. The rest is the engine's: its viewport, going offline, closing,
+// a page. The rest is the engine's: its viewport and pixel ratio, going offline, closing,
 // and its fingers.
-function driverPage(page, { setViewport, setOffline, close, touches }) {
+function driverPage(page, { setViewport, setPixelRatio, setOffline, close, touches }) {
     const keyName = { Space: ' ' };
     return pageOf({
         ...touches,
@@ -268,6 +273,7 @@ function driverPage(page, { setViewport, setOffline, close, touches }) {
         screenshot: () => page.screenshot(),
         reload: () => page.reload(),
         setViewport,
+        setPixelRatio,
         setOffline,
         close,
     });
@@ -348,6 +354,10 @@ async function firefox(sound) {
             return driverPage(page, {
                 touches: touchesOverBidi(page),
                 setViewport: size => page.setViewport({ ...size, deviceScaleFactor }),
+                // Only the ratio changes, as for a window moved to a screen
+                // of another ratio that keeps its size in the page's pixels.
+                setPixelRatio: ratio =>
+                    page.setViewport({ ...page.viewport(), deviceScaleFactor: ratio }),
                 setOffline: offline => page.setOfflineMode(offline),
                 close: () => context.close(),
             });
