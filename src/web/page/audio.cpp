@@ -102,12 +102,18 @@ EM_JS(void, startAudioOnGesture, (int rate, int bufferLength, int startUpFrames,
             music : HEAP32[at + 1],
             noise : HEAP16.slice(table, table + 65536)
         };
+        if (HEAP32[at + 3]) start.sound = Array.from(HEAP32.subarray(at + 4, at + 8));
         var node = new AudioWorkletNode(context, "zorv-synthesiser", {
             numberOfInputs : 0,
             numberOfOutputs : 1,
             outputChannelCount : [1],
             processorOptions : {module : module, rate : rate, start : start}
         });
+        node.port.onmessage = function(e) {
+            var r = e.data;
+            if (page.worklet == node && r.sound)
+                _zorvWorkletReports(r.change, r.sound[0], r.sound[1], r.sound[2], r.sound[3]);
+        };
         // A processor that throws gives way to the page's own.
         node.onprocessorerror = function() {
             if (page.worklet != node) return;

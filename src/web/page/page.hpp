@@ -103,6 +103,25 @@ void readPads();
 // and event queue as the keyboard. Called once at start-up.
 void listenToTouches();
 
+// The run kept in the tab (keep.cpp, keep.js). restoreKeptRun, at start-up,
+// puts back the run the tab kept, if any and if it holds, and says whether
+// it did (else the page starts anew); what a restore finds held is let go
+// of, no hand holding it. keepRunWhenLeaving keeps the run whenever the page
+// is hidden, frozen or left; forgetKeptRun drops it when the game ends.
+bool restoreKeptRun();
+void keepRunWhenLeaving();
+void forgetKeptRun();
+
+// The sound of a restored run: the first worklet to start takes up its
+// clock and envelopes (worklet_news.cpp); the page's own synthesiser has
+// them already.
+void resumeSoundOfRun();
+
+// Before a run is kept: the page's sound values set to where the worklet's
+// synthesiser has got to, as it last reported, with the effect starts sent
+// since. Nothing while the page's own synthesiser plays, or none.
+void settleSoundForKeeping();
+
 } // namespace zorv
 
 // Called by the page's script, which the browser runs on the same thread.
@@ -132,4 +151,12 @@ EMSCRIPTEN_KEEPALIVE float* zorvFillAudio(int count);
 EMSCRIPTEN_KEEPALIVE void* zorvWorkletStarts();
 // The worklet is gone: the page's own synthesiser takes over.
 EMSCRIPTEN_KEEPALIVE void zorvWorkletStops();
+// Where the worklet's synthesiser has got to: its clock and envelopes after
+// it applied every change up to the numbered one.
+EMSCRIPTEN_KEEPALIVE void zorvWorkletReports(std::uint32_t change, std::int32_t clock,
+                                             std::int32_t explosion, std::int32_t rumble,
+                                             std::int32_t chime);
+// The page is hidden, frozen or left: keeps the run and returns where its
+// bytes are, or null once the game has ended.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zorvKeepRun();
 }
