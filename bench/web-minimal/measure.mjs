@@ -298,6 +298,48 @@ async function firstFrames(open) {
     await browser.close();
 }
 
+console.log('a run kept in the tab');
+{
+    // A game played a little on the phone, then hidden again and again: each
+    // keep timed on the page's thread, around the listeners that keep it.
+    const browser = await launch();
+    const page = await openPage(browser, gameAddress, [], phone);
+    await page.waitForFunction(() => window.zorvBench.frames.length > 0);
+    await page.keyboard.press('a');
+    await page.keyboard.down('ArrowRight');
+    await page.waitForTimeout(1500);
+    await page.keyboard.up('ArrowRight');
+    const keeps = await page.evaluate(() => {
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        const times = [];
+        for (let i = 0; i < 200; i++) {
+            const start = performance.now();
+            document.dispatchEvent(new Event('visibilitychange'));
+            times.push(performance.now() - start);
+        }
+        return { times, kept: sessionStorage.getItem('phloxen-zorv-run').length };
+    });
+    note(`keeping: median ${round(median(keeps.times), 3)} ms, slowest ${round(Math.max(...keeps.times), 3)} ms ` +
+         `over ${keeps.times.length} keeps`);
+    report('keeping the run, 95th percentile', round(percentile(keeps.times, 0.95), 3), ' ms', 2, (v, l) => v <= l);
+    report('the kept run', round(keeps.kept / 1024, 1), ' KB', 64, (v, l) => v <= l);
+    // Loads of the same tab that find it: navigation to the restored game's
+    // first frame.
+    const restored = [];
+    for (let i = 0; i < 7; i++) {
+        await page.reload();
+        await page.waitForFunction(() => window.zorvBench.frames.length > 0);
+        const first = await page.evaluate(() => window.zorvBench.frames[0]);
+        restored.push(first.start + first.duration);
+    }
+    note(`ms from navigation to the restored game's first frame on the phone: ${restored.map(v => round(v, 0)).join(', ')}`);
+    report('restored first frame on a phone (median of 7)', round(median(restored), 0), ' ms', 150, (v, l) => v <= l);
+    report('restored first frame on a phone (slowest of 7)', round(Math.max(...restored), 0), ' ms', 150,
+        (v, l) => v <= l);
+    for (const p of new Set(page.problems)) note(`error: ${p}`);
+    await browser.close();
+}
+
 console.log(`${seconds} s of play, game and minimal page alternating`);
 const runs = { game: [], minimal: [] };
 for (let round_ = 0; round_ < 3; round_++) {
