@@ -24,4 +24,21 @@ if ! clang-format --dry-run --Werror "${sources[@]}" 2>/tmp/zorv-format.log; the
     grep -oE '^[^:]+\.(cpp|hpp)' /tmp/zorv-format.log | sort -u
     status=1
 fi
+
+# The JavaScript as JavaScript (eslint.config.mjs, .prettierrc.json); npm ci
+# (scripts/setup.sh) brings both tools.
+javascript='**/*.{js,mjs,cjs}'
+if [ ! -x node_modules/.bin/eslint ] || [ ! -x node_modules/.bin/prettier ]; then
+    echo "eslint and prettier are missing: run npm ci"
+    status=1
+else
+    if ! node_modules/.bin/eslint --max-warnings=0 .; then
+        echo "eslint finds the faults above in the JavaScript"
+        status=1
+    fi
+    if ! node_modules/.bin/prettier --check --log-level=warn "$javascript"; then
+        echo "These files are not formatted by prettier (run npx prettier --write on them)"
+        status=1
+    fi
+fi
 exit $status

@@ -67,5 +67,7 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
         process.exit(2);
     }
     const server = await serveFolder(folder, Number(first));
-    console.log(`Phloxen Zorv is served at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops it)`);
+    console.log(
+        `Phloxen Zorv is served at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops it)`,
+    );
 }

@@ -37,8 +37,11 @@ function watchPage() {
     new PerformanceObserver(list => {
         for (const e of list.getEntries()) {
             if (e.name === 'zorv-frame')
-                window.zorvBench.frames.push({ start: e.startTime, duration: e.duration,
-                                               ticks: e.detail?.ticks ?? 0 });
+                window.zorvBench.frames.push({
+                    start: e.startTime,
+                    duration: e.duration,
+                    ticks: e.detail?.ticks ?? 0,
+                });
             if (e.name === 'zorv-draw') window.zorvBench.draws.push(e.duration);
             if (e.name === 'zorv-ticks') window.zorvBench.ticks.push(e.duration);
         }
@@ -57,8 +60,12 @@ function watchPage() {
             const port = this.port;
             const post = port.postMessage.bind(port);
             port.postMessage = (change, transfer) => {
-                bench.sentAt.push({ at: context.currentTime, now: performance.now(), music: change.music,
-                                    chime: (change.effects ?? []).some((v, i) => i % 3 === 0 && v === 2) });
+                bench.sentAt.push({
+                    at: context.currentTime,
+                    now: performance.now(),
+                    music: change.music,
+                    chime: (change.effects ?? []).some((v, i) => i % 3 === 0 && v === 2),
+                });
                 post(change, transfer);
             };
         }
@@ -91,11 +98,17 @@ function descendantsOf(pid) {
             const parent = Number(fields[1]);
             if (!children.has(parent)) children.set(parent, []);
             children.get(parent).push(Number(entry));
-        } catch { /* ended meanwhile */ }
+        } catch {
+            /* ended meanwhile */
+        }
     }
     const found = [];
     const queue = [pid];
-    while (queue.length) for (const child of children.get(queue.shift()) ?? []) { found.push(child); queue.push(child); }
+    while (queue.length)
+        for (const child of children.get(queue.shift()) ?? []) {
+            found.push(child);
+            queue.push(child);
+        }
     return found;
 }
 
@@ -112,7 +125,9 @@ function browserCpuTicks() {
             const service = /--utility-sub-type=([a-z.]+)/.exec(args)?.[1];
             const name = service ? `${kind} ${service.split('.')[0]}` : kind;
             byKind[name] = (byKind[name] ?? 0) + Number(fields[11]) + Number(fields[12]);
-        } catch { /* ended meanwhile */ }
+        } catch {
+            /* ended meanwhile */
+        }
     }
     return byKind;
 }
@@ -127,15 +142,24 @@ const total = spent => Object.values(spent).reduce((a, b) => a + b, 0);
 // ---- one page, played ----
 
 // A phone held upright, where the page shows its touch controls.
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const phone = {
+    viewport: { width: 390, height: 844 },
+    deviceScaleFactor: 3,
+    isMobile: true,
+    hasTouch: true,
+};
 
 async function openPage(browser, address, init = [], device = {}) {
     const context = await browser.newContext({ viewport: { width: 1000, height: 640 }, ...device });
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', e => problems.push(e.message));
-    page.on('console', m => { if (m.type() === 'error') problems.push(m.text()); });
-    page.on('response', r => { if (r.status() >= 400) problems.push(`${r.status()} ${r.url()}`); });
+    page.on('console', m => {
+        if (m.type() === 'error') problems.push(m.text());
+    });
+    page.on('response', r => {
+        if (r.status() >= 400) problems.push(`${r.status()} ${r.url()}`);
+    });
     for (const script of [...init, watchPage]) await page.addInitScript(script);
     await page.goto(address);
     page.problems = problems;
@@ -146,21 +170,32 @@ async function openPage(browser, address, init = [], device = {}) {
 // keyboard or by a finger on the page's touch control for the key (real
 // touch events, through the DevTools protocol).
 function keyboardOf(page) {
-    return { start: () => page.keyboard.press('a'), down: key => page.keyboard.down(key), up: key => page.keyboard.up(key) };
+    return {
+        start: () => page.keyboard.press('a'),
+        down: key => page.keyboard.down(key),
+        up: key => page.keyboard.up(key),
+    };
 }
 const controlFor = { ArrowRight: 39, ArrowDown: 40, ArrowLeft: 37, ArrowUp: 38, m: 77 };
 async function fingersOf(page) {
     const session = await page.context().newCDPSession(page);
-    const touch = points => session.send('Input.dispatchTouchEvent',
-        { type: points.length > 0 ? 'touchStart' : 'touchEnd', touchPoints: points });
-    const centreOf = selector => page.evaluate(s => {
-        const r = document.querySelector(s).getBoundingClientRect();
-        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
-    }, selector);
-    const hold = async selector => touch([{ id: 1, ...await centreOf(selector) }]);
+    const touch = points =>
+        session.send('Input.dispatchTouchEvent', {
+            type: points.length > 0 ? 'touchStart' : 'touchEnd',
+            touchPoints: points,
+        });
+    const centreOf = selector =>
+        page.evaluate(s => {
+            const r = document.querySelector(s).getBoundingClientRect();
+            return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+        }, selector);
+    const hold = async selector => touch([{ id: 1, ...(await centreOf(selector)) }]);
     return {
         hold,
-        async start() { await hold('#canvas'); await touch([]); },
+        async start() {
+            await hold('#canvas');
+            await touch([]);
+        },
         down: key => hold(`[data-key="${controlFor[key]}"]`),
         up: () => touch([]),
     };
@@ -174,7 +209,9 @@ async function play(hands, ms) {
     for (let i = 0; Date.now() < end; i++) {
         const key = keys[i % keys.length];
         await hands.down(key);
-        await new Promise(resolve => setTimeout(resolve, Math.min(1000, Math.max(0, end - Date.now()))));
+        await new Promise(resolve =>
+            setTimeout(resolve, Math.min(1000, Math.max(0, end - Date.now()))),
+        );
         await hands.up(key);
     }
 }
@@ -185,8 +222,10 @@ async function measurePlay(address, device = {}, handsOf = keyboardOf) {
     const hands = await handsOf(page);
     await hands.start();
     await page.waitForTimeout(2000);
-    const [framesBefore, drawsBefore] = await page.evaluate(() =>
-        [window.zorvBench.frames.length, window.zorvBench.draws.length]);
+    const [framesBefore, drawsBefore] = await page.evaluate(() => [
+        window.zorvBench.frames.length,
+        window.zorvBench.draws.length,
+    ]);
     const cpuBefore = browserCpuTicks();
     const started = Date.now();
     await play(hands, seconds * 1000);
@@ -196,7 +235,14 @@ async function measurePlay(address, device = {}, handsOf = keyboardOf) {
     const draws = (await page.evaluate(() => window.zorvBench.draws)).slice(drawsBefore);
     const problems = page.problems;
     await browser.close();
-    return { cpuSeconds: total(cpu) / clockTicksPerSecond, byKind: cpu, elapsed, frames, draws, problems };
+    return {
+        cpuSeconds: total(cpu) / clockTicksPerSecond,
+        byKind: cpu,
+        elapsed,
+        frames,
+        draws,
+        problems,
+    };
 }
 
 function median(values) {
@@ -223,17 +269,23 @@ const site = join(buildDir, 'site');
 const files = readdirSync(site).sort();
 const sizes = Object.fromEntries(files.map(f => [f, statSync(join(site, f)).size]));
 note(files.map(f => `${f} ${sizes[f]} B`).join(', '));
-report('the site, every file', round(Object.values(sizes).reduce((a, b) => a + b) / 1024, 1), ' KB', 256,
-    (v, l) => v <= l);
+report(
+    'the site, every file',
+    round(Object.values(sizes).reduce((a, b) => a + b) / 1024, 1),
+    ' KB',
+    256,
+    (v, l) => v <= l,
+);
 {
     // What the server sends a first visit, the service worker's store of the
     // site included, counted as it leaves the server.
     const sent = [];
-    const count = (request, response) => response.on('finish', () => {
-        const path = new URL(request.url, 'http://x').pathname;
-        const file = join(buildDir, path.endsWith('/') ? `${path}index.html` : path);
-        sent.push({ path, bytes: response.statusCode === 200 ? statSync(file).size : 0 });
-    });
+    const count = (request, response) =>
+        response.on('finish', () => {
+            const path = new URL(request.url, 'http://x').pathname;
+            const file = join(buildDir, path.endsWith('/') ? `${path}index.html` : path);
+            sent.push({ path, bytes: response.statusCode === 200 ? statSync(file).size : 0 });
+        });
     server.on('request', count);
     const browser = await launch();
     const page = await openPage(browser, gameAddress);
@@ -249,11 +301,21 @@ report('the site, every file', round(Object.values(sizes).reduce((a, b) => a + b
     }
     // A file asked for again, by the worker's store, is answered "not
     // modified" when the browser already has it.
-    note(`sent on a first visit: ${Object.entries(byPath).map(([p, v]) =>
-        `${p.replace('/site/', '') || '(the folder)'} ${v.bytes} B (${v.times} ${v.times > 1 ? 'requests' : 'request'})`)
-        .join(', ')}`);
-    report('a first visit, as sent', round(sent.reduce((a, r) => a + r.bytes, 0) / 1024, 1), ' KB', 256,
-        (v, l) => v <= l);
+    note(
+        `sent on a first visit: ${Object.entries(byPath)
+            .map(
+                ([p, v]) =>
+                    `${p.replace('/site/', '') || '(the folder)'} ${v.bytes} B (${v.times} ${v.times > 1 ? 'requests' : 'request'})`,
+            )
+            .join(', ')}`,
+    );
+    report(
+        'a first visit, as sent',
+        round(sent.reduce((a, r) => a + r.bytes, 0) / 1024, 1),
+        ' KB',
+        256,
+        (v, l) => v <= l,
+    );
 }
 
 console.log('first frame');
@@ -272,13 +334,33 @@ async function firstFrames(open) {
 {
     const browser = await launch();
     const online = await firstFrames(() => openPage(browser, gameAddress));
-    note(`ms from navigation to the first frame on the canvas: ${online.map(v => round(v, 0)).join(', ')}`);
+    note(
+        `ms from navigation to the first frame on the canvas: ${online.map(v => round(v, 0)).join(', ')}`,
+    );
     report('first frame (median of 7)', round(median(online), 0), ' ms', 150, (v, l) => v <= l);
-    report('first frame (slowest of 7)', round(Math.max(...online), 0), ' ms', 150, (v, l) => v <= l);
+    report(
+        'first frame (slowest of 7)',
+        round(Math.max(...online), 0),
+        ' ms',
+        150,
+        (v, l) => v <= l,
+    );
     const onPhone = await firstFrames(() => openPage(browser, gameAddress, [], phone));
     note(`on a phone held upright (ratio 3, touch): ${onPhone.map(v => round(v, 0)).join(', ')}`);
-    report('first frame on a phone (median of 7)', round(median(onPhone), 0), ' ms', 150, (v, l) => v <= l);
-    report('first frame on a phone (slowest of 7)', round(Math.max(...onPhone), 0), ' ms', 150, (v, l) => v <= l);
+    report(
+        'first frame on a phone (median of 7)',
+        round(median(onPhone), 0),
+        ' ms',
+        150,
+        (v, l) => v <= l,
+    );
+    report(
+        'first frame on a phone (slowest of 7)',
+        round(Math.max(...onPhone), 0),
+        ' ms',
+        150,
+        (v, l) => v <= l,
+    );
 
     // One visit for the service worker to store the site, then pages of the
     // same browser with no network at all.
@@ -293,8 +375,20 @@ async function firstFrames(open) {
         return page;
     });
     note(`offline, from the worker's cache: ${offline.map(v => round(v, 0)).join(', ')}`);
-    report('first frame offline (median of 7)', round(median(offline), 0), ' ms', 100, (v, l) => v <= l);
-    report('first frame offline (slowest of 7)', round(Math.max(...offline), 0), ' ms', 100, (v, l) => v <= l);
+    report(
+        'first frame offline (median of 7)',
+        round(median(offline), 0),
+        ' ms',
+        100,
+        (v, l) => v <= l,
+    );
+    report(
+        'first frame offline (slowest of 7)',
+        round(Math.max(...offline), 0),
+        ' ms',
+        100,
+        (v, l) => v <= l,
+    );
     await browser.close();
 }
 
@@ -319,9 +413,17 @@ console.log('a run kept in the tab');
         }
         return { times, kept: sessionStorage.getItem('phloxen-zorv-run').length };
     });
-    note(`keeping: median ${round(median(keeps.times), 3)} ms, slowest ${round(Math.max(...keeps.times), 3)} ms ` +
-         `over ${keeps.times.length} keeps`);
-    report('keeping the run, 95th percentile', round(percentile(keeps.times, 0.95), 3), ' ms', 2, (v, l) => v <= l);
+    note(
+        `keeping: median ${round(median(keeps.times), 3)} ms, slowest ${round(Math.max(...keeps.times), 3)} ms ` +
+            `over ${keeps.times.length} keeps`,
+    );
+    report(
+        'keeping the run, 95th percentile',
+        round(percentile(keeps.times, 0.95), 3),
+        ' ms',
+        2,
+        (v, l) => v <= l,
+    );
     report('the kept run', round(keeps.kept / 1024, 1), ' KB', 64, (v, l) => v <= l);
     // Loads of the same tab that find it: navigation to the restored game's
     // first frame.
@@ -332,10 +434,23 @@ console.log('a run kept in the tab');
         const first = await page.evaluate(() => window.zorvBench.frames[0]);
         restored.push(first.start + first.duration);
     }
-    note(`ms from navigation to the restored game's first frame on the phone: ${restored.map(v => round(v, 0)).join(', ')}`);
-    report('restored first frame on a phone (median of 7)', round(median(restored), 0), ' ms', 150, (v, l) => v <= l);
-    report('restored first frame on a phone (slowest of 7)', round(Math.max(...restored), 0), ' ms', 150,
-        (v, l) => v <= l);
+    note(
+        `ms from navigation to the restored game's first frame on the phone: ${restored.map(v => round(v, 0)).join(', ')}`,
+    );
+    report(
+        'restored first frame on a phone (median of 7)',
+        round(median(restored), 0),
+        ' ms',
+        150,
+        (v, l) => v <= l,
+    );
+    report(
+        'restored first frame on a phone (slowest of 7)',
+        round(Math.max(...restored), 0),
+        ' ms',
+        150,
+        (v, l) => v <= l,
+    );
     for (const p of new Set(page.problems)) note(`error: ${p}`);
     await browser.close();
 }
@@ -349,12 +464,23 @@ for (let round_ = 0; round_ < 3; round_++) {
 for (const [name, list] of Object.entries(runs)) {
     note(`${name}: CPU ${list.map(r => round(r.cpuSeconds)).join(', ')} s over ${seconds} s`);
     const kinds = {};
-    for (const r of list) for (const [k, v] of Object.entries(r.byKind)) kinds[k] = (kinds[k] ?? 0) + v;
-    note(`  by process, all runs: ${Object.entries(kinds).filter(([, v]) => v > 0)
-        .map(([k, v]) => `${k} ${round(v / clockTicksPerSecond)} s`).join(', ')}`);
+    for (const r of list)
+        for (const [k, v] of Object.entries(r.byKind)) kinds[k] = (kinds[k] ?? 0) + v;
+    note(
+        `  by process, all runs: ${Object.entries(kinds)
+            .filter(([, v]) => v > 0)
+            .map(([k, v]) => `${k} ${round(v / clockTicksPerSecond)} s`)
+            .join(', ')}`,
+    );
 }
 const cpuOf = list => list.reduce((a, r) => a + r.cpuSeconds, 0);
-report('CPU, game / minimal page', round(cpuOf(runs.game) / cpuOf(runs.minimal)), 'x', 1.10, (v, l) => v <= l);
+report(
+    'CPU, game / minimal page',
+    round(cpuOf(runs.game) / cpuOf(runs.minimal)),
+    'x',
+    1.1,
+    (v, l) => v <= l,
+);
 
 console.log(`${seconds} s of play by touch on a phone, game and minimal page alternating`);
 const touchRuns = { game: [], minimal: [] };
@@ -364,19 +490,29 @@ for (let round_ = 0; round_ < 3; round_++) {
 }
 for (const [name, list] of Object.entries(touchRuns))
     note(`${name}: CPU ${list.map(r => round(r.cpuSeconds)).join(', ')} s over ${seconds} s`);
-report('CPU on the touch page, game / minimal page', round(cpuOf(touchRuns.game) / cpuOf(touchRuns.minimal)), 'x',
-    1.10, (v, l) => v <= l);
+report(
+    'CPU on the touch page, game / minimal page',
+    round(cpuOf(touchRuns.game) / cpuOf(touchRuns.minimal)),
+    'x',
+    1.1,
+    (v, l) => v <= l,
+);
 
 // Seconds from a run's first frame to its last, the ticks run in between and
 // the ticks that fell due in that time.
 function paceOf(frames) {
     const ms = frames.at(-1).start - frames[0].start;
-    return { span: ms / 1000, ticks: frames.at(-1).ticks - frames[0].ticks,
-             due: Math.floor(ms / tickLength) };
+    return {
+        span: ms / 1000,
+        ticks: frames.at(-1).ticks - frames[0].ticks,
+        due: Math.floor(ms / tickLength),
+    };
 }
 for (const run of runs.game) {
     const { span, ticks, due } = paceOf(run.frames);
-    note(`game: ${run.frames.length} frames and ${ticks} ticks in ${round(span)} s, ${due} ticks due`);
+    note(
+        `game: ${run.frames.length} frames and ${ticks} ticks in ${round(span)} s, ${due} ticks due`,
+    );
 }
 {
     const run = runs.game[0];
@@ -385,15 +521,26 @@ for (const run of runs.game) {
     report('ticks a second', round(ticks / span, 1), '', 30, (v, l) => v >= l - 1);
     report('ticks lost (due but not run)', Math.max(0, due - ticks), '', 0, (v, l) => v <= l + 1);
     const costs = runs.game.flatMap(r => r.frames.map(f => f.duration));
-    note(`frame cost: median ${round(median(costs), 3)} ms, 95th percentile ${round(percentile(costs, 0.95), 3)} ms, ` +
-         `slowest ${round(Math.max(...costs), 3)} ms; minimal page median ` +
-         `${round(median(runs.minimal.flatMap(r => r.frames.map(f => f.duration))), 3)} ms`);
+    note(
+        `frame cost: median ${round(median(costs), 3)} ms, 95th percentile ${round(percentile(costs, 0.95), 3)} ms, ` +
+            `slowest ${round(Math.max(...costs), 3)} ms; minimal page median ` +
+            `${round(median(runs.minimal.flatMap(r => r.frames.map(f => f.duration))), 3)} ms`,
+    );
     const draws = runs.game.flatMap(r => r.draws);
-    note(`of which drawing: median ${round(median(draws), 3)} ms, 95th percentile ` +
-         `${round(percentile(draws, 0.95), 3)} ms; the rest is colour conversion and presenting`);
-    report('frame cost, 95th percentile (draw, convert, present)', round(percentile(costs, 0.95), 3), ' ms', 2,
-        (v, l) => v <= l);
-    const problems = runs.game.flatMap(r => r.problems).concat(runs.minimal.flatMap(r => r.problems));
+    note(
+        `of which drawing: median ${round(median(draws), 3)} ms, 95th percentile ` +
+            `${round(percentile(draws, 0.95), 3)} ms; the rest is colour conversion and presenting`,
+    );
+    report(
+        'frame cost, 95th percentile (draw, convert, present)',
+        round(percentile(costs, 0.95), 3),
+        ' ms',
+        2,
+        (v, l) => v <= l,
+    );
+    const problems = runs.game
+        .flatMap(r => r.problems)
+        .concat(runs.minimal.flatMap(r => r.problems));
     for (const p of new Set(problems)) note(`error: ${p}`);
     report('page and console errors', problems.length, '', 0, (v, l) => v <= l);
 }
@@ -409,7 +556,11 @@ console.log('a touch to the game');
     const fingers = await fingersOf(page);
     await page.evaluate(() => {
         window.zorvBench.touches = [];
-        window.addEventListener('pointerdown', () => window.zorvBench.touches.push(performance.now()), true);
+        window.addEventListener(
+            'pointerdown',
+            () => window.zorvBench.touches.push(performance.now()),
+            true,
+        );
     });
     // A touch on the lines, which hold no key, starts the sound.
     await fingers.hold('#lines');
@@ -422,9 +573,11 @@ console.log('a touch to the game');
         await fingers.up('m');
         await page.waitForTimeout(300);
     }
-    const seen = await page.evaluate(() => ({ touches: window.zorvBench.touches.slice(-20),
+    const seen = await page.evaluate(() => ({
+        touches: window.zorvBench.touches.slice(-20),
         sent: window.zorvBench.sentAt.filter(s => s.music !== undefined).map(s => s.now),
-        drawn: window.zorvBench.frames.map(f => f.start) }));
+        drawn: window.zorvBench.frames.map(f => f.start),
+    }));
     const problems = page.problems;
     await browser.close();
     const ticking = seen.touches.map((touched, i) => {
@@ -432,14 +585,23 @@ console.log('a touch to the game');
         const framesBetween = seen.drawn.filter(at => at > touched && at < sent).length;
         return { framesBetween, ms: sent - touched, order: i };
     });
-    note(`from a touch of M to its change sent: median ${round(median(ticking.map(d => d.ms)), 1)} ms, slowest ` +
-         `${round(Math.max(...ticking.map(d => d.ms)), 1)} ms over ${taps} taps; ${seen.sent.length} changes of the music sent`);
-    report('frames that ran ticks from a touch to its change, the one that took it included (slowest tap)',
-        Math.max(...ticking.map(d => d.framesBetween)), '', 1, (v, l) => v === l && seen.sent.length >= taps);
+    note(
+        `from a touch of M to its change sent: median ${round(median(ticking.map(d => d.ms)), 1)} ms, slowest ` +
+            `${round(Math.max(...ticking.map(d => d.ms)), 1)} ms over ${taps} taps; ${seen.sent.length} changes of the music sent`,
+    );
+    report(
+        'frames that ran ticks from a touch to its change, the one that took it included (slowest tap)',
+        Math.max(...ticking.map(d => d.framesBetween)),
+        '',
+        1,
+        (v, l) => v === l && seen.sent.length >= taps,
+    );
     for (const p of new Set(problems)) note(`error: ${p}`);
 }
 
-console.log(`${audioSeconds} s of play with the page's thread busy 40 ms of every 60, listening at the sound server`);
+console.log(
+    `${audioSeconds} s of play with the page's thread busy 40 ms of every 60, listening at the sound server`,
+);
 {
     const browser = await launch(soundServer);
     const recorder = await Sound.listen(soundServer);
@@ -448,19 +610,30 @@ console.log(`${audioSeconds} s of play with the page's thread busy 40 ms of ever
     // heard before the game changes it, as the browser test waits it out.
     await page.mouse.click(1, 1);
     await Sound.soundFor(recorder, Sound.settling + Sound.quantum);
-    const statsOf = () => page.evaluate(() => {
-        const s = window.zorvBench.context?.playbackStats;
-        return s ? { underrunEvents: s.underrunEvents, underrunDuration: s.underrunDuration } : null;
-    });
+    const statsOf = () =>
+        page.evaluate(() => {
+            const s = window.zorvBench.context?.playbackStats;
+            return s
+                ? { underrunEvents: s.underrunEvents, underrunDuration: s.underrunDuration }
+                : null;
+        });
     const before = await statsOf();
     await page.evaluate(ms => window.zorvHoldUp(40, 60, ms), audioSeconds * 1000);
     await play(keyboardOf(page), audioSeconds * 1000);
-    await Sound.soundFor(recorder, Sound.fromFirstSound(recorder.samples()).length + Sound.rate / 2);
+    await Sound.soundFor(
+        recorder,
+        Sound.fromFirstSound(recorder.samples()).length + Sound.rate / 2,
+    );
     const after = await statsOf();
     const watched = await page.evaluate(() => {
         const b = window.zorvBench;
-        return { rate: b.context.sampleRate, output: b.context.outputLatency, madeAt: b.madeAt,
-                 sentAt: b.sentAt, tickCosts: b.ticks };
+        return {
+            rate: b.context.sampleRate,
+            output: b.context.outputLatency,
+            madeAt: b.madeAt,
+            sentAt: b.sentAt,
+            tickCosts: b.ticks,
+        };
     });
     const told = await Sound.toldOf(page);
     await recorder.stop();
@@ -468,12 +641,20 @@ console.log(`${audioSeconds} s of play with the page's thread busy 40 ms of ever
 
     const heard = Sound.explain(recorder.samples(), told);
     const samples = Sound.fromFirstSound(recorder.samples()).length;
-    note(`audio context at ${watched.rate} Hz; ${round(samples / Sound.rate, 1)} s heard, ` +
-         `${told.changes.length} changes sent to the worklet`);
+    note(
+        `audio context at ${watched.rate} Hz; ${round(samples / Sound.rate, 1)} s heard, ` +
+            `${told.changes.length} changes sent to the worklet`,
+    );
     if (heard.wrong) note(`not the synthesiser's: ${heard.wrong}`);
     report('wrong samples heard over the minute', heard.wrong ? 'some' : 0, '', 0, v => v === 0);
     if (after && before)
-        report('device underruns over the minute', after.underrunEvents - before.underrunEvents, '', 0, (v, l) => v <= l);
+        report(
+            'device underruns over the minute',
+            after.underrunEvents - before.underrunEvents,
+            '',
+            0,
+            (v, l) => v <= l,
+        );
 
     // From a change's sending to the quantum it applied at, on the context's
     // clock: the processor's clock 0 is the first quantum after the node
@@ -481,21 +662,35 @@ console.log(`${audioSeconds} s of play with the page's thread busy 40 ms of ever
     // ticks, at most their cost ("zorv-ticks") before the sending.
     if (!heard.wrong) {
         const quantum = 128;
-        const start = Math.ceil(watched.madeAt * watched.rate / quantum) * quantum;
-        const delays = heard.appliedAt.map((clock, i) =>
-            ({ ms: (start + clock - watched.sentAt[i].at * watched.rate) / watched.rate * 1000,
-               chime: watched.sentAt[i].chime }));
+        const start = Math.ceil((watched.madeAt * watched.rate) / quantum) * quantum;
+        const delays = heard.appliedAt.map((clock, i) => ({
+            ms: ((start + clock - watched.sentAt[i].at * watched.rate) / watched.rate) * 1000,
+            chime: watched.sentAt[i].chime,
+        }));
         const worstOf = list => Math.max(...list.map(d => d.ms));
         const chimes = delays.filter(d => d.chime);
         const ticks = Math.max(...watched.tickCosts);
-        note(`sending to applying: median ${round(median(delays.map(d => d.ms)), 1)} ms, worst ` +
-             `${round(worstOf(delays), 1)} ms over ${delays.length} changes (${chimes.length} with a chime); ` +
-             `a frame's ticks and sending up to ${round(ticks, 1)} ms; output latency reported ` +
-             `${round(watched.output * 1000, 1)} ms`);
+        note(
+            `sending to applying: median ${round(median(delays.map(d => d.ms)), 1)} ms, worst ` +
+                `${round(worstOf(delays), 1)} ms over ${delays.length} changes (${chimes.length} with a chime); ` +
+                `a frame's ticks and sending up to ${round(ticks, 1)} ms; output latency reported ` +
+                `${round(watched.output * 1000, 1)} ms`,
+        );
         const worst = worstOf(chimes.length > 0 ? chimes : delays) + ticks;
-        report('store to first sample rendered, on the audio clock', round(worst, 1), ' ms', 10, (v, l) => v <= l);
-        report('store to first sample heard, with the output latency', round(worst + watched.output * 1000, 1),
-            ' ms', 50, (v, l) => v <= l);
+        report(
+            'store to first sample rendered, on the audio clock',
+            round(worst, 1),
+            ' ms',
+            10,
+            (v, l) => v <= l,
+        );
+        report(
+            'store to first sample heard, with the output latency',
+            round(worst + watched.output * 1000, 1),
+            ' ms',
+            50,
+            (v, l) => v <= l,
+        );
     }
 }
 

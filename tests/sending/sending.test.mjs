@@ -18,13 +18,22 @@ import { processorFrom, quantum, rate } from '../web/processor.mjs';
 
 const here = new URL('.', import.meta.url).pathname;
 const root = join(here, '../..');
-const program = process.env.ZORV_SENDING ?? join(root, 'build/web-tests/tests/sending/zorv-sending.cjs');
+const program =
+    process.env.ZORV_SENDING ?? join(root, 'build/web-tests/tests/sending/zorv-sending.cjs');
 const recording = process.env.ZORV_SENDING_RECORDING ?? join(here, 'sending.rec');
 const zorvSending = createRequire(import.meta.url)(program);
 
 // The kinds of change that zorv-sending counts, in its order.
-const kinds = ['a loud bang', 'a quiet bang that takes', 'a quiet bang refused while one sounds',
-    'a rumble', 'a chime', 'a rebuilt noise table', 'a world switch', 'the music off or on'];
+const kinds = [
+    'a loud bang',
+    'a quiet bang that takes',
+    'a quiet bang refused while one sounds',
+    'a rumble',
+    'a chime',
+    'a rebuilt noise table',
+    'a world switch',
+    'the music off or on',
+];
 const [loudBang, quietBangTaken, , rumble, chime, noiseTable, worldSwitch, musicToggle] =
     kinds.keys();
 const effects = [
@@ -34,8 +43,12 @@ const effects = [
 ];
 // The parts of the sound that a message tells of, each with the kinds of
 // change in the game that make it new.
-const parts = [...effects, { name: 'world' }, { name: 'music' },
-    { name: 'noise table', startedBy: [noiseTable] }];
+const parts = [
+    ...effects,
+    { name: 'world' },
+    { name: 'music' },
+    { name: 'noise table', startedBy: [noiseTable] },
+];
 const noiseEntries = 65536;
 
 // Where the processor's module keeps what the synthesiser reads, found on a
@@ -47,8 +60,15 @@ function whereModuleKeeps() {
         const before = new Int32Array(probe.save().buffer);
         set();
         const after = new Int32Array(probe.save().buffer);
-        const changed = after.reduce((found, v, i) => v !== before[i] ? found.concat(i) : found, []);
-        assert.equal(changed.length, 1, 'a setter of the synthesiser\'s module changed other than one word');
+        const changed = after.reduce(
+            (found, v, i) => (v !== before[i] ? found.concat(i) : found),
+            [],
+        );
+        assert.equal(
+            changed.length,
+            1,
+            "a setter of the synthesiser's module changed other than one word",
+        );
         return changed[0];
     };
     return {
@@ -65,21 +85,28 @@ function gameSide(game) {
     const at = game._gameSound() >> 2;
     const [bang, rumbling, chiming, world, music] = game.HEAP32.subarray(at, at + 5);
     const table = game._gameNoiseTable() >> 1;
-    return { envelopes: [bang, rumbling, chiming], world, music,
-             noise: game.HEAP16.subarray(table, table + noiseEntries) };
+    return {
+        envelopes: [bang, rumbling, chiming],
+        world,
+        music,
+        noise: game.HEAP16.subarray(table, table + noiseEntries),
+    };
 }
 function processorSide(processor) {
     const memory = processor.save().buffer;
     const words = new Int32Array(memory);
-    return { envelopes: kept.envelopes.map(at => words[at]), world: words[kept.world],
-             music: words[kept.music],
-             noise: new Int16Array(memory, 2 * kept.noise, noiseEntries) };
+    return {
+        envelopes: kept.envelopes.map(at => words[at]),
+        world: words[kept.world],
+        music: words[kept.music],
+        noise: new Int16Array(memory, 2 * kept.noise, noiseEntries),
+    };
 }
 
 // The switch key held latches the world it moved to, for the harsher music.
 const switchLatch = 16;
-const worldName = world => world & switchLatch
-    ? `${world & ~switchLatch} with the switch key held` : `${world}`;
+const worldName = world =>
+    world & switchLatch ? `${world & ~switchLatch} with the switch key held` : `${world}`;
 
 const notReached = (frame, what) => `frame ${frame}: ${what} did not reach the worklet`;
 
@@ -109,21 +136,42 @@ function partsChanged(happened, before, after) {
 // differs: each part where its values and the game's differ, named with the
 // frame in which the game last changed it where no message told of it since.
 function whatWasLost(game, processor, frames, sample, made, wanted) {
-    const mine = gameSide(game), its = processorSide(processor);
-    const values = (held, game) => ({ same: held === game, held: `${held} where the game holds ${game}` });
-    const differing = effects.map(({ name }, e) => [name, values(its.envelopes[e], mine.envelopes[e])]);
-    differing.push(['world', values(its.world, mine.world)], ['music', values(its.music, mine.music)],
-                   ['noise table', { same: its.noise.every((v, i) => v === mine.noise[i]),
-                                     held: 'another table than the game\'s' }]);
+    const mine = gameSide(game),
+        its = processorSide(processor);
+    const values = (held, game) => ({
+        same: held === game,
+        held: `${held} where the game holds ${game}`,
+    });
+    const differing = effects.map(({ name }, e) => [
+        name,
+        values(its.envelopes[e], mine.envelopes[e]),
+    ]);
+    differing.push(
+        ['world', values(its.world, mine.world)],
+        ['music', values(its.music, mine.music)],
+        [
+            'noise table',
+            {
+                same: its.noise.every((v, i) => v === mine.noise[i]),
+                held: "another table than the game's",
+            },
+        ],
+    );
     const lost = [];
     for (const [name, { same, held }] of differing) {
         if (same) continue;
-        const changed = frames.changed.get(name) ?? 0, told = frames.told.get(name) ?? 0;
-        lost.push(told < changed ? notReached(changed, whatChanged(name, mine))
-                                 : `frame ${told}: the worklet was told of the ${name}, yet holds ${held}`);
+        const changed = frames.changed.get(name) ?? 0,
+            told = frames.told.get(name) ?? 0;
+        lost.push(
+            told < changed
+                ? notReached(changed, whatChanged(name, mine))
+                : `frame ${told}: the worklet was told of the ${name}, yet holds ${held}`,
+        );
     }
     if (lost.length === 0)
-        lost.push(`sample ${sample}: the worklet made ${made}, the synthesiser ${wanted}, from the same values`);
+        lost.push(
+            `sample ${sample}: the worklet made ${made}, the synthesiser ${wanted}, from the same values`,
+        );
     return lost.join('; ');
 }
 
@@ -144,8 +192,11 @@ async function play(alter = change => change) {
     // As the page starts its worklet.
     const at = game._zorvWorkletStarts() >> 2;
     const table = game.HEAP32[at + 2] >> 1;
-    const processor = processorFrom({ world: game.HEAP32[at], music: game.HEAP32[at + 1],
-                                      noise: game.HEAP16.slice(table, table + noiseEntries) });
+    const processor = processorFrom({
+        world: game.HEAP32[at],
+        music: game.HEAP32[at + 1],
+        noise: game.HEAP16.slice(table, table + noiseEntries),
+    });
     // The frame in which the game last changed each part, and in which a
     // message last told the worklet of it.
     const frames = { changed: new Map(), told: new Map() };
@@ -158,7 +209,8 @@ async function play(alter = change => change) {
         for (const part of partsChanged(happened, shown, now)) frames.changed.set(part, frame);
         shown = now;
         let told = posted.splice(0).map(change => alter(change, frame, happened));
-        for (const part of told.flatMap(change => [...partsIn(change)])) frames.told.set(part, frame);
+        for (const part of told.flatMap(change => [...partsIn(change)]))
+            frames.told.set(part, frame);
         // Up to the next frame's moment on the sound's own clock.
         const due = Math.floor((frame * frameMs * rate) / 1000);
         for (; clock < due; clock += quantum) {
@@ -168,15 +220,16 @@ async function play(alter = change => change) {
             const wanted = game.HEAP16.subarray(s, s + quantum);
             const wrong = made.findIndex((v, i) => v !== wanted[i]);
             if (wrong >= 0)
-                throw new Error(whatWasLost(game, processor, frames, clock + wrong, made[wrong],
-                                            wanted[wrong]));
+                throw new Error(
+                    whatWasLost(game, processor, frames, clock + wrong, made[wrong], wanted[wrong]),
+                );
         }
     }
     const counts = game._kindsSoFar() >> 2;
     return Array.from(game.HEAP32.subarray(counts, counts + kinds.length));
 }
 
-test('the worklet makes the desktop\'s sound from what the page sends while the game plays', async () => {
+test("the worklet makes the desktop's sound from what the page sends while the game plays", async () => {
     const happened = await play();
     kinds.forEach((kind, k) => assert.ok(happened[k] > 0, `the recording no longer makes ${kind}`));
 });
@@ -190,15 +243,25 @@ const withoutEffect = effect => change => ({
     effects: (change.effects ?? []).filter((_, i, all) => all[i - (i % 3)] !== effect),
 });
 const sabotages = [
-    { kind: loudBang, lose: withoutEffect(0), names: () => 'the bang\'s start' },
-    { kind: quietBangTaken, lose: withoutEffect(0), names: () => 'the bang\'s start' },
-    { kind: rumble, lose: withoutEffect(1), names: () => 'the rumble\'s start' },
-    { kind: chime, lose: withoutEffect(2), names: () => 'the chime\'s start' },
-    { kind: noiseTable, lose: ({ noise, ...rest }) => rest, names: () => 'the rebuilt noise table' },
-    { kind: worldSwitch, lose: ({ world, ...rest }) => rest,
-      names: change => `the shown world, ${worldName(change.world)},` },
-    { kind: musicToggle, lose: ({ music, ...rest }) => rest,
-      names: change => `the music's ${change.music ? 'start' : 'stop'}` },
+    { kind: loudBang, lose: withoutEffect(0), names: () => "the bang's start" },
+    { kind: quietBangTaken, lose: withoutEffect(0), names: () => "the bang's start" },
+    { kind: rumble, lose: withoutEffect(1), names: () => "the rumble's start" },
+    { kind: chime, lose: withoutEffect(2), names: () => "the chime's start" },
+    {
+        kind: noiseTable,
+        lose: ({ noise, ...rest }) => rest,
+        names: () => 'the rebuilt noise table',
+    },
+    {
+        kind: worldSwitch,
+        lose: ({ world, ...rest }) => rest,
+        names: change => `the shown world, ${worldName(change.world)},`,
+    },
+    {
+        kind: musicToggle,
+        lose: ({ music, ...rest }) => rest,
+        names: change => `the music's ${change.music ? 'start' : 'stop'}`,
+    },
 ];
 
 test('a change lost on its way to the worklet fails the check, which names it', async t => {
@@ -209,7 +272,10 @@ test('a change lost on its way to the worklet fails the check, which names it', 
                 if (lost || !(happened & (1 << kind))) return change;
                 lost = { frame, change };
                 return lose(change);
-            }).then(() => null, error => error.message);
+            }).then(
+                () => null,
+                error => error.message,
+            );
             assert.ok(lost, failure ?? `the recording no longer makes ${kinds[kind]}`);
             assert.equal(failure, notReached(lost.frame, names(lost.change)));
         });

@@ -12,7 +12,10 @@ export function faultCases(session) {
     const openGame = (t, options) => H.openGame(session, t, options);
 
     test('a sound that does not start within 2 s gets one line and the game plays silent; a click tries again', async t => {
-        const page = await openGame(t, { viewport: { width: 640, height: 600 }, init: [['() => { window.zorvTestStall = true; }']] });
+        const page = await openGame(t, {
+            viewport: { width: 640, height: 600 },
+            init: [['() => { window.zorvTestStall = true; }']],
+        });
         await H.startInPlay(page);
         await page.runFor(2100);
         const line = await page.textContent('#status');
@@ -22,10 +25,12 @@ export function faultCases(session) {
         await page.keyDown('Tab');
         await H.runUntil(page, H.showsStatic, 'the static in a silent game');
         await page.keyUp('Tab');
-        await page.evaluate(() => document.getElementById('status').textContent = '');
+        await page.evaluate(() => (document.getElementById('status').textContent = ''));
         await page.runFor(2100);
         assert.equal(await page.textContent('#status'), line);
-        await page.evaluate(() => { window.zorvTestStall = false; });
+        await page.evaluate(() => {
+            window.zorvTestStall = false;
+        });
         await page.click(1, 1);
         await Sound.soundFor(page.recorder, H.samplesPerSecond / 4);
         assert.equal(await page.textContent('#status'), '');
@@ -35,23 +40,51 @@ export function faultCases(session) {
     });
 
     test('a browser without WebAssembly, or one that refuses sound, gets a line that says so', async t => {
-        const bare = await openGame(t, { init: [[() => { delete window.WebAssembly; }]], started: false });
-        await S.until(async () => /cannot run WebAssembly/.test(await bare.textContent('#status')), 'the line on WebAssembly');
+        const bare = await openGame(t, {
+            init: [
+                [
+                    () => {
+                        delete window.WebAssembly;
+                    },
+                ],
+            ],
+            started: false,
+        });
+        await S.until(
+            async () => /cannot run WebAssembly/.test(await bare.textContent('#status')),
+            'the line on WebAssembly',
+        );
         await bare.close();
 
-        const mute = await openGame(t, { init: [[() => {
-            window.AudioContext = function () { throw new Error('no sound for this page'); };
-        }]] });
+        const mute = await openGame(t, {
+            init: [
+                [
+                    () => {
+                        window.AudioContext = function () {
+                            throw new Error('no sound for this page');
+                        };
+                    },
+                ],
+            ],
+        });
         await H.startInPlay(mute);
         assert.match(await mute.textContent('#status'), /refused.*silent/i);
         await H.assertNoProblems(mute);
     });
 
     test('without an audio worklet the page makes the sound itself, exactly', async t => {
-        const page = await openGame(t, { init: [[() => {
-            delete window.AudioWorkletNode;
-            Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });
-        }]] });
+        const page = await openGame(t, {
+            init: [
+                [
+                    () => {
+                        delete window.AudioWorkletNode;
+                        Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', {
+                            get: () => undefined,
+                        });
+                    },
+                ],
+            ],
+        });
         await H.startSound(page);
         await Sound.soundFor(page.recorder, 2 * H.samplesPerSecond);
         H.assertTitleMusicExact(H.heardOn(page));
@@ -59,13 +92,26 @@ export function faultCases(session) {
         await H.assertNoProblems(page);
     });
 
-    test('a worklet that fails to load or throws gives way to the page\'s own sound', async t => {
+    test("a worklet that fails to load or throws gives way to the page's own sound", async t => {
         const faults = [
-            { name: 'no module', path: '/site/synth.wasm', reply: { status: 404 }, expected: [/404/] },
-            { name: 'a processor that throws', path: '/site/synth-worklet.js', expected: [],
-              reply: { status: 200, type: 'text/javascript', body:
-                  'registerProcessor("zorv-synthesiser", class extends AudioWorkletProcessor {' +
-                  ' constructor() { super(); throw new Error("broken"); } process() { return true; } });' } },
+            {
+                name: 'no module',
+                path: '/site/synth.wasm',
+                reply: { status: 404 },
+                expected: [/404/],
+            },
+            {
+                name: 'a processor that throws',
+                path: '/site/synth-worklet.js',
+                expected: [],
+                reply: {
+                    status: 200,
+                    type: 'text/javascript',
+                    body:
+                        'registerProcessor("zorv-synthesiser", class extends AudioWorkletProcessor {' +
+                        ' constructor() { super(); throw new Error("broken"); } process() { return true; } });',
+                },
+            },
         ];
         for (const fault of faults) {
             const undo = session.server.answer(fault.path, fault.reply);
@@ -75,7 +121,9 @@ export function faultCases(session) {
             await H.hearMore(page, H.samplesPerSecond / 2);
             H.assertTitleMusicExact(H.heardOn(page));
             await H.startInPlay(page);
-            const unexpected = (await page.problems()).filter(p => !fault.expected.some(e => e.test(p)));
+            const unexpected = (await page.problems()).filter(
+                p => !fault.expected.some(e => e.test(p)),
+            );
             assert.deepEqual(unexpected, [], fault.name);
             // The next page alone plays into the sound server.
             await page.close();

@@ -6,25 +6,29 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as H from './shared.mjs';
-import * as S from './support.mjs';
 
 const keptKey = 'phloxen-zorv-run';
 const budget = 64 * 1024;
 
 // The page seen as hidden, as when the player turns to another app.
-const hide = page => page.evaluate(() => {
-    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-});
+const hide = page =>
+    page.evaluate(() => {
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+    });
 
 const keptText = page => page.evaluate(key => sessionStorage.getItem(key), keptKey);
 
 // Puts the text in the tab's storage, and this page writes nothing more
 // there on its way out, so that the next load finds the text.
-const plant = (page, text) => page.evaluate(([key, value]) => {
-    sessionStorage.setItem(key, value);
-    Storage.prototype.setItem = () => {};
-}, [keptKey, text]);
+const plant = (page, text) =>
+    page.evaluate(
+        ([key, value]) => {
+            sessionStorage.setItem(key, value);
+            Storage.prototype.setItem = () => {};
+        },
+        [keptKey, text],
+    );
 
 const framesPut = page => page.evaluate(() => window.zorvTestFrames.length);
 
@@ -43,7 +47,11 @@ const differingPixels = (a, b) => a.pixels.reduce((n, p, i) => n + (p !== b.pixe
 // A game some way in, the same on every page of the test: walks and a push.
 async function playSomeWay(page) {
     await H.startInPlay(page);
-    for (const [key, frames] of [['ArrowRight', 14], ['ArrowDown', 10], ['ArrowLeft', 6]]) {
+    for (const [key, frames] of [
+        ['ArrowRight', 14],
+        ['ArrowDown', 10],
+        ['ArrowLeft', 6],
+    ]) {
         await page.keyDown(key);
         await runFrames(page, frames);
         await page.keyUp(key);
@@ -55,7 +63,11 @@ async function playSomeWay(page) {
 // and back.
 async function playOn(page) {
     const pictures = [await page.canvasPicture()];
-    for (const [key, frames] of [['ArrowUp', 12], ['Tab', 6], ['ArrowRight', 9]]) {
+    for (const [key, frames] of [
+        ['ArrowUp', 12],
+        ['Tab', 6],
+        ['ArrowRight', 9],
+    ]) {
         await page.keyDown(key);
         await runFrames(page, frames);
         pictures.push(await page.canvasPicture());
@@ -68,7 +80,9 @@ async function playOn(page) {
 
 function assertSamePictures(got, expected, what) {
     assert.equal(got.length, expected.length);
-    got.forEach((picture, i) => assert.equal(differingPixels(picture, expected[i]), 0, `${what}: picture ${i}`));
+    got.forEach((picture, i) =>
+        assert.equal(differingPixels(picture, expected[i]), 0, `${what}: picture ${i}`),
+    );
 }
 
 // A real kept run's bytes, and the text of the tab's storage for others.
@@ -97,6 +111,7 @@ export function keptCases(session) {
         assertSamePictures(await playOn(page), expected, 'the restored game');
         assert.ok(H.showsHud(expected[0]));
         await H.assertNoProblems(page);
+        await page.close();
 
         const other = await openGame(t);
         await H.runUntil(other, H.showsTitle, 'the title in a new tab');
@@ -146,14 +161,24 @@ export function keptCases(session) {
 
     test('storage that is full or that throws leaves the game playing as ever, silently', async t => {
         const failing = [
-            ['full', () => {
-                Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
-            }],
-            ['throwing', () => {
-                Object.defineProperty(window, 'sessionStorage', {
-                    get: () => { throw new DOMException('refused', 'SecurityError'); },
-                });
-            }],
+            [
+                'full',
+                () => {
+                    Storage.prototype.setItem = () => {
+                        throw new DOMException('full', 'QuotaExceededError');
+                    };
+                },
+            ],
+            [
+                'throwing',
+                () => {
+                    Object.defineProperty(window, 'sessionStorage', {
+                        get: () => {
+                            throw new DOMException('refused', 'SecurityError');
+                        },
+                    });
+                },
+            ],
         ];
         for (const [what, fault] of failing) {
             const page = await openGame(t, { init: [[fault]] });

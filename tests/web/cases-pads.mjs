@@ -8,8 +8,16 @@ import assert from 'node:assert/strict';
 import * as S from './support.mjs';
 import * as Sound from './sound.mjs';
 import * as H from './shared.mjs';
-import { earthOf, greenEarth, plentyOfEarth, redEarth, samplesPerSecond, showsAnyStatic, showsHud, showsTitle }
-    from './shared.mjs';
+import {
+    earthOf,
+    greenEarth,
+    plentyOfEarth,
+    redEarth,
+    samplesPerSecond,
+    showsAnyStatic,
+    showsHud,
+    showsTitle,
+} from './shared.mjs';
 
 // The test's init script: navigator.getGamepads gives the stand-in's list,
 // which may hold gaps, and window.zorvTestPads works its pads and counts
@@ -22,7 +30,8 @@ function standInForPads() {
         Object.defineProperty(event, 'gamepad', { value: pad });
         window.dispatchEvent(event);
     };
-    const button = (numbers, down) => (numbers ? Number(down) : { pressed: down, touched: down, value: Number(down) });
+    const button = (numbers, down) =>
+        numbers ? Number(down) : { pressed: down, touched: down, value: Number(down) };
     Object.defineProperty(navigator, 'getGamepads', {
         configurable: true,
         value: () => {
@@ -32,10 +41,27 @@ function standInForPads() {
     });
     window.zorvTestPads = {
         reads: 0,
-        connect(index, { mapping = 'standard', buttons = 17, axes = 4, numbers = false, held = [], gaps = false } = {}) {
+        connect(
+            index,
+            {
+                mapping = 'standard',
+                buttons = 17,
+                axes = 4,
+                numbers = false,
+                held = [],
+                gaps = false,
+            } = {},
+        ) {
             const pad = {
-                id: `stand-in ${index}`, index, connected: true, mapping, timestamp: performance.now(), numbers,
-                buttons: Array.from({ length: buttons }, (_, b) => button(numbers, held.includes(b))),
+                id: `stand-in ${index}`,
+                index,
+                connected: true,
+                mapping,
+                timestamp: performance.now(),
+                numbers,
+                buttons: Array.from({ length: buttons }, (_, b) =>
+                    button(numbers, held.includes(b)),
+                ),
                 axes: new Array(axes).fill(0),
             };
             list[index] = pad;
@@ -48,9 +74,13 @@ function standInForPads() {
             pad.connected = false;
             fire('gamepaddisconnected', pad);
         },
-        press(index, b, down) { list[index].buttons[b] = button(list[index].numbers, down); },
+        press(index, b, down) {
+            list[index].buttons[b] = button(list[index].numbers, down);
+        },
         // Values come as text, so that NaN and the infinities cross every driver.
-        tilt(index, axis, value) { list[index].axes[axis] = Number(value); },
+        tilt(index, axis, value) {
+            list[index].axes[axis] = Number(value);
+        },
     };
 }
 
@@ -63,7 +93,10 @@ const pads = {
     press: (page, index, button, down) =>
         page.evaluate(([i, b, d]) => window.zorvTestPads.press(i, b, d), [index, button, down]),
     tilt: (page, index, axis, value) =>
-        page.evaluate(([i, a, v]) => window.zorvTestPads.tilt(i, a, v), [index, axis, String(value)]),
+        page.evaluate(
+            ([i, a, v]) => window.zorvTestPads.tilt(i, a, v),
+            [index, axis, String(value)],
+        ),
 };
 
 // A control of a pad, as the table names it: a button, or a stick's axis
@@ -80,15 +113,19 @@ async function tap(page, hold) {
     await page.runFor(100);
 }
 
-const worldOf = p => (earthOf(p, redEarth) > plentyOfEarth ? 'red'
-    : earthOf(p, greenEarth) > plentyOfEarth ? 'green' : 'the third');
+const worldOf = p =>
+    earthOf(p, redEarth) > plentyOfEarth
+        ? 'red'
+        : earthOf(p, greenEarth) > plentyOfEarth
+          ? 'green'
+          : 'the third';
 const onTitle = p => showsTitle(p) && !showsHud(p);
 
 // What the pad cases share: the steps that bring the game where a check
 // begins, the checks of what each key does, and the table of controls.
 function padSteps(session) {
     const h = { ...H, openGame: (t, options) => H.openGame(session, t, options) };
-    const { openGame, runUntil, startInPlay, settledView, heardOn, assertNoProblems } = h;
+    const { runUntil, startInPlay, settledView, heardOn } = h;
 
     // The game brought where a check begins, by the keyboard.
     async function bringTo(page, where) {
@@ -114,7 +151,11 @@ function padSteps(session) {
         await hold();
         await runUntil(page, showsAnyStatic, `the static while ${name} is held`);
         await letGo();
-        await runUntil(page, p => showsHud(p) && worldOf(p) !== before, `the next world after ${name}`);
+        await runUntil(
+            page,
+            p => showsHud(p) && worldOf(p) !== before,
+            `the next world after ${name}`,
+        );
     }
 
     // Waits a while, with the static still shown.
@@ -129,12 +170,18 @@ function padSteps(session) {
     async function assertSilencedBy(page, hold, name) {
         const playing = heardOn(page).length;
         await Sound.soundFor(page.recorder, playing + samplesPerSecond / 2);
-        assert.ok(Sound.longestSilence(heardOn(page), playing) < samplesPerSecond / 4, `no music before ${name}`);
+        assert.ok(
+            Sound.longestSilence(heardOn(page), playing) < samplesPerSecond / 4,
+            `no music before ${name}`,
+        );
         await tap(page, hold);
         const silent = heardOn(page).length;
         await Sound.soundFor(page.recorder, silent + 3 * samplesPerSecond);
         const silence = Sound.longestSilence(heardOn(page), silent);
-        assert.ok(silence >= samplesPerSecond / 2, `the longest silence after ${name} is ${silence} samples`);
+        assert.ok(
+            silence >= samplesPerSecond / 2,
+            `the longest silence after ${name} is ${silence} samples`,
+        );
     }
 
     // The camera keeps the figure in the middle, so the world slides the
@@ -168,10 +215,16 @@ function padSteps(session) {
         right: walks(true, -1),
         tab: {
             from: 'play',
-            check: (page, hold, name) => assertSwitches(page, () => hold(true), async () => {
-                await assertStaticStays(page, `the static is gone while ${name} is held`);
-                await hold(false);
-            }, name),
+            check: (page, hold, name) =>
+                assertSwitches(
+                    page,
+                    () => hold(true),
+                    async () => {
+                        await assertStaticStays(page, `the static is gone while ${name} is held`);
+                        await hold(false);
+                    },
+                    name,
+                ),
         },
         esc: tapShows('play', onTitle, 'the title'),
         m: {
@@ -191,7 +244,11 @@ function padSteps(session) {
                 await tap(page, hold);
                 await page.runFor(1000);
                 assert.ok(onTitle(await page.canvasPicture()), `${name} left the title`);
-                assert.doesNotMatch(await page.textContent('#status'), /ended/i, `${name} ended the game`);
+                assert.doesNotMatch(
+                    await page.textContent('#status'),
+                    /ended/i,
+                    `${name} ended the game`,
+                );
             },
         },
     };
@@ -221,12 +278,24 @@ function padSteps(session) {
         { pad: { mapping: 'standard' }, nameOf: (control, name) => name, keyOf: row => row[2] },
         {
             pad: { mapping: '', buttons: 16, axes: 2 },
-            nameOf: (control, name) => ('button' in control ? `button ${control.button + 1}` : name),
+            nameOf: (control, name) =>
+                'button' in control ? `button ${control.button + 1}` : name,
             keyOf: row => row[3],
         },
     ];
 
-    return { h, bringTo, assertStill, assertSwitches, assertStaticStays, assertSilencedBy, keys, button, mapping, kinds };
+    return {
+        h,
+        bringTo,
+        assertStill,
+        assertSwitches,
+        assertStaticStays,
+        assertSilencedBy,
+        keys,
+        button,
+        mapping,
+        kinds,
+    };
 }
 
 // The table of controls: each on its own, on a pad with the standard
@@ -252,7 +321,16 @@ export function padMappingCases(session) {
 }
 
 export function padCases(session) {
-    const { h, bringTo, assertStill, assertSwitches, assertStaticStays, assertSilencedBy, keys, button } = padSteps(session);
+    const {
+        h,
+        bringTo,
+        assertStill,
+        assertSwitches,
+        assertStaticStays,
+        assertSilencedBy,
+        keys,
+        button,
+    } = padSteps(session);
     const { openGame, startInPlay, runUntil, settledView, assertNoProblems } = h;
 
     test('a key held by two controls, two pads, or a pad and the keyboard, is held until the last lets go', async t => {
@@ -265,17 +343,22 @@ export function padCases(session) {
         const pairs = [
             ['A and X', padA(0), down => pads.press(page, 0, 2, down)],
             ['A on two pads', padA(0), padA(1)],
-            ['the keyboard\'s Tab, then A', keyboardTab, padA(0)],
-            ['A, then the keyboard\'s Tab', padA(0), keyboardTab],
+            ["the keyboard's Tab, then A", keyboardTab, padA(0)],
+            ["A, then the keyboard's Tab", padA(0), keyboardTab],
         ];
         for (const [name, first, second] of pairs) {
-            await assertSwitches(page, () => first(true), async () => {
-                await second(true);
-                await page.runFor(200);
-                await first(false);
-                await assertStaticStays(page, `the first let go ended the static (${name})`);
-                await second(false);
-            }, name);
+            await assertSwitches(
+                page,
+                () => first(true),
+                async () => {
+                    await second(true);
+                    await page.runFor(200);
+                    await first(false);
+                    await assertStaticStays(page, `the first let go ended the static (${name})`);
+                    await second(false);
+                },
+                name,
+            );
         }
         await assertNoProblems(page);
     });
@@ -287,20 +370,32 @@ export function padCases(session) {
 
         await pads.connect(page, 0);
         await pads.connect(page, 1);
-        await assertSwitches(page, async () => {
-            await pads.press(page, 0, a, true);
-            await pads.press(page, 1, a, true);
-        }, async () => {
-            await pads.disconnect(page, 0);
-            await assertStaticStays(page, 'one pad\'s leaving let go of the other\'s A');
-            await pads.disconnect(page, 1);
-        }, 'A on two pads, until both disconnected');
+        await assertSwitches(
+            page,
+            async () => {
+                await pads.press(page, 0, a, true);
+                await pads.press(page, 1, a, true);
+            },
+            async () => {
+                await pads.disconnect(page, 0);
+                await assertStaticStays(page, "one pad's leaving let go of the other's A");
+                await pads.disconnect(page, 1);
+            },
+            'A on two pads, until both disconnected',
+        );
 
         await pads.connect(page, 0);
-        await assertSwitches(page, () => pads.press(page, 0, a, true),
-            () => page.evaluate(() => window.dispatchEvent(new Event('blur'))), 'A, until the focus was lost');
+        await assertSwitches(
+            page,
+            () => pads.press(page, 0, a, true),
+            () => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+            'A, until the focus was lost',
+        );
         await page.runFor(500);
-        assert.ok(!showsAnyStatic(await page.canvasPicture()), 'A, still down since the focus was lost, holds Tab again');
+        assert.ok(
+            !showsAnyStatic(await page.canvasPicture()),
+            'A, still down since the focus was lost, holds Tab again',
+        );
         await pads.press(page, 0, a, false);
         await page.runFor(100);
         await pads.press(page, 0, a, true);
@@ -309,11 +404,12 @@ export function padCases(session) {
         await assertNoProblems(page);
     });
 
-    test('the page names the pad\'s controls when the first connects; with no Gamepad API, no line and no error', async t => {
-        const line = page => page.evaluate(() => {
-            const p = document.getElementById('gamepad');
-            return p.hidden ? null : p.textContent;
-        });
+    test("the page names the pad's controls when the first connects; with no Gamepad API, no line and no error", async t => {
+        const line = page =>
+            page.evaluate(() => {
+                const p = document.getElementById('gamepad');
+                return p.hidden ? null : p.textContent;
+            });
         const page = await openGame(t, { init: withPads });
         assert.equal(await line(page), null);
         await pads.connect(page, 0);
@@ -324,7 +420,15 @@ export function padCases(session) {
         await assertNoProblems(page);
         await page.close();
 
-        const bare = await openGame(t, { init: [[() => { delete Navigator.prototype.getGamepads; }]] });
+        const bare = await openGame(t, {
+            init: [
+                [
+                    () => {
+                        delete Navigator.prototype.getGamepads;
+                    },
+                ],
+            ],
+        });
         await bare.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
         await startInPlay(bare);
         assert.equal(await line(bare), null);
@@ -353,53 +457,85 @@ export function padCases(session) {
     // Each is let go of or disconnected, and then the game must be in play,
     // or brought back there, with nothing held.
     const badPads = [
-        ['axes that read NaN, infinite or out of range', async page => {
-            await pads.connect(page, 0, { axes: 2 });
-            const before = await settledView(page);
-            for (const [x, y] of [[NaN, Infinity], [-Infinity, 5], [-7, NaN], [1e300, -1e300]]) {
-                await pads.tilt(page, 0, 0, x);
-                await pads.tilt(page, 0, 1, y);
+        [
+            'axes that read NaN, infinite or out of range',
+            async page => {
+                await pads.connect(page, 0, { axes: 2 });
+                const before = await settledView(page);
+                for (const [x, y] of [
+                    [NaN, Infinity],
+                    [-Infinity, 5],
+                    [-7, NaN],
+                    [1e300, -1e300],
+                ]) {
+                    await pads.tilt(page, 0, 0, x);
+                    await pads.tilt(page, 0, 1, y);
+                    await page.runFor(300);
+                }
+                await assertStill(page, before, 'a bad axis moved the figure');
+                await pads.disconnect(page, 0);
+            },
+        ],
+        [
+            '20 buttons, all pressed at once',
+            async page => {
+                await pads.connect(page, 0, { buttons: 20 });
+                for (let b = 0; b < 20; b++) await pads.press(page, 0, b, true);
                 await page.runFor(300);
-            }
-            await assertStill(page, before, 'a bad axis moved the figure');
-            await pads.disconnect(page, 0);
-        }],
-        ['20 buttons, all pressed at once', async page => {
-            await pads.connect(page, 0, { buttons: 20 });
-            for (let b = 0; b < 20; b++) await pads.press(page, 0, b, true);
-            await page.runFor(300);
-            for (let b = 0; b < 20; b++) await pads.press(page, 0, b, false);
-            await page.runFor(100);
-            await pads.disconnect(page, 0);
-        }],
-        ['no buttons and no axes', async page => {
-            await pads.connect(page, 0, { buttons: 0, axes: 0 });
-            await page.runFor(300);
-            await pads.disconnect(page, 0);
-        }],
-        ['buttons that are plain numbers', async page => {
-            await pads.connect(page, 0, { numbers: true });
-            await assertSwitches(page, () => pads.press(page, 0, 0, true), () => pads.press(page, 0, 0, false), 'A');
-            await pads.disconnect(page, 0);
-        }],
-        ['a list with gaps', async page => {
-            await pads.connect(page, 1, { gaps: true });
-            await assertSwitches(page, () => pads.press(page, 1, 0, true), () => pads.disconnect(page, 1),
-                'A, until the pad left');
-        }],
-        ['a pad that connects and disconnects 100 times in a second, holding A', async page => {
-            // In two runs, as no one script of the test runs long.
-            for (let half = 0; half < 2; half++) {
-                await page.evaluate(async () => {
-                    for (let i = 0; i < 50; i++) {
-                        window.zorvTestPads.connect(0, { held: [0] });
-                        await window.zorvClock.runFor(5);
-                        window.zorvTestPads.disconnect(0);
-                        await window.zorvClock.runFor(5);
-                    }
-                });
-            }
-        }],
+                for (let b = 0; b < 20; b++) await pads.press(page, 0, b, false);
+                await page.runFor(100);
+                await pads.disconnect(page, 0);
+            },
+        ],
+        [
+            'no buttons and no axes',
+            async page => {
+                await pads.connect(page, 0, { buttons: 0, axes: 0 });
+                await page.runFor(300);
+                await pads.disconnect(page, 0);
+            },
+        ],
+        [
+            'buttons that are plain numbers',
+            async page => {
+                await pads.connect(page, 0, { numbers: true });
+                await assertSwitches(
+                    page,
+                    () => pads.press(page, 0, 0, true),
+                    () => pads.press(page, 0, 0, false),
+                    'A',
+                );
+                await pads.disconnect(page, 0);
+            },
+        ],
+        [
+            'a list with gaps',
+            async page => {
+                await pads.connect(page, 1, { gaps: true });
+                await assertSwitches(
+                    page,
+                    () => pads.press(page, 1, 0, true),
+                    () => pads.disconnect(page, 1),
+                    'A, until the pad left',
+                );
+            },
+        ],
+        [
+            'a pad that connects and disconnects 100 times in a second, holding A',
+            async page => {
+                // In two runs, as no one script of the test runs long.
+                for (let half = 0; half < 2; half++) {
+                    await page.evaluate(async () => {
+                        for (let i = 0; i < 50; i++) {
+                            window.zorvTestPads.connect(0, { held: [0] });
+                            await window.zorvClock.runFor(5);
+                            window.zorvTestPads.disconnect(0);
+                            await window.zorvClock.runFor(5);
+                        }
+                    });
+                }
+            },
+        ],
     ];
 
     test('bad pads leave nothing held and the game plays on', async t => {

@@ -12,7 +12,8 @@ export function screenCases(session) {
 
     test('a resize of the window rescales the canvas at once to the largest whole multiple', async t => {
         const page = await openGame(t, { viewport: { width: 700, height: 600 } });
-        const shown = () => page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().width);
+        const shown = () =>
+            page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().width);
         assert.equal(await shown(), S.width);
         const sizes = [
             { viewport: { width: 2000, height: 1600 }, scale: 3 },
@@ -21,7 +22,11 @@ export function screenCases(session) {
         ];
         for (const { viewport, scale } of sizes) {
             await page.setViewport(viewport);
-            assert.equal(await H.laidOut(shown, scale * S.width), scale * S.width, JSON.stringify(viewport));
+            assert.equal(
+                await H.laidOut(shown, scale * S.width),
+                scale * S.width,
+                JSON.stringify(viewport),
+            );
         }
         await H.assertNoProblems(page);
     });
@@ -31,24 +36,33 @@ export function screenCases(session) {
     async function enterFullScreen(page) {
         await page.press('Enter');
         await page.runFor(200);
-        assert.ok(await H.laidOut(() => page.evaluate(() => !!document.fullscreenElement), true), 'no full screen after Return');
+        assert.ok(
+            await H.laidOut(() => page.evaluate(() => !!document.fullscreenElement), true),
+            'no full screen after Return',
+        );
         // The box against the screen as it is then: an engine may grow its
         // full-screen window in more than one step.
         const fitted = async () => {
             const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
             const scale = Math.max(1, Math.floor(Math.min(width / S.width, height / S.height)));
-            const fit = { x: (width - scale * S.width) / 2, y: (height - scale * S.height) / 2,
-                          width: scale * S.width, height: scale * S.height, full: true };
+            const fit = {
+                x: (width - scale * S.width) / 2,
+                y: (height - scale * S.height) / 2,
+                width: scale * S.width,
+                height: scale * S.height,
+                full: true,
+            };
             return { fit, box: await H.canvasBox(page), scale };
         };
         const agrees = ({ fit, box }) => JSON.stringify(fit) === JSON.stringify(box);
         let seen;
-        await H.laidOut(async () => agrees(seen = await fitted()), true);
+        await H.laidOut(async () => agrees((seen = await fitted())), true);
         assert.deepEqual(seen.box, seen.fit);
         return { ...seen.fit, scale: seen.scale };
     }
 
-    const windowed = page => H.laidOut(() => H.canvasBox(page).then(b => [b.full, b.width]), [false, S.width]);
+    const windowed = page =>
+        H.laidOut(() => H.canvasBox(page).then(b => [b.full, b.width]), [false, S.width]);
     // Just too short for twice the size in the window, with the lines under
     // the canvas; in full screen the box has the whole screen's height.
     const fullScreenViewport = { width: 1300, height: 980 };
@@ -63,17 +77,29 @@ export function screenCases(session) {
         let wrong = 0;
         for (let y = 0; y < full.height; y++)
             for (let x = 0; x < full.width; x++)
-                if (screen.pixels[(full.y + y) * screen.width + full.x + x] !==
-                    frame.pixels[Math.floor(y / full.scale) * S.width + Math.floor(x / full.scale)]) wrong++;
+                if (
+                    screen.pixels[(full.y + y) * screen.width + full.x + x] !==
+                    frame.pixels[Math.floor(y / full.scale) * S.width + Math.floor(x / full.scale)]
+                )
+                    wrong++;
         assert.equal(wrong, 0, 'the picture is smoothed, not scaled pixel for pixel');
-        assert.equal(S.countColour(screen, 0), screen.pixels.length - full.width * full.height +
-            S.countColour(frame, 0) * full.scale * full.scale, 'the page shows something beside the picture');
+        assert.equal(
+            S.countColour(screen, 0),
+            screen.pixels.length -
+                full.width * full.height +
+                S.countColour(frame, 0) * full.scale * full.scale,
+            'the page shows something beside the picture',
+        );
 
         // The game takes its keys a step at a time: a second of its time is
         // ample for Return to reach it.
         await page.press('Enter');
         await page.runFor(1000);
-        assert.deepEqual(await windowed(page), [false, S.width], 'still in full screen after Return again');
+        assert.deepEqual(
+            await windowed(page),
+            [false, S.width],
+            'still in full screen after Return again',
+        );
         await page.keyDown('Tab');
         await H.runUntil(page, H.showsStatic, 'the static after full screen');
         await page.keyUp('Tab');
@@ -85,10 +111,20 @@ export function screenCases(session) {
     // take it to leave play, whether the browser keeps it from the page or
     // the page sees it.
     const escapes = [
-        { name: 'the browser\'s own Esc leaves full screen, and the game plays on', skip: 'browserEsc',
-          send: page => page.pressForBrowser('Escape'), after: windowed, expected: [false, S.width] },
-        { name: 'an Esc that reaches the page in full screen is the browser\'s, not the game\'s', skip: 'escToPage',
-          send: page => page.press('Escape'), after: page => page.evaluate(() => !!document.fullscreenElement), expected: true },
+        {
+            name: "the browser's own Esc leaves full screen, and the game plays on",
+            skip: 'browserEsc',
+            send: page => page.pressForBrowser('Escape'),
+            after: windowed,
+            expected: [false, S.width],
+        },
+        {
+            name: "an Esc that reaches the page in full screen is the browser's, not the game's",
+            skip: 'escToPage',
+            send: page => page.press('Escape'),
+            after: page => page.evaluate(() => !!document.fullscreenElement),
+            expected: true,
+        },
     ];
     for (const escape of escapes) {
         test(escape.name, { skip: E.cannot(session.engineName, escape.skip) }, async t => {
@@ -105,9 +141,26 @@ export function screenCases(session) {
 
     test('without the Fullscreen API, or where the browser refuses it, Return leaves the game windowed with no error', async t => {
         const engines = [
-            ['none', () => { delete Element.prototype.requestFullscreen; delete Element.prototype.webkitRequestFullscreen; }],
-            ['refused', () => { Element.prototype.requestFullscreen = () => Promise.reject(new TypeError('not allowed')); }],
-            ['older, with no promise', () => { Element.prototype.requestFullscreen = () => undefined; }],
+            [
+                'none',
+                () => {
+                    delete Element.prototype.requestFullscreen;
+                    delete Element.prototype.webkitRequestFullscreen;
+                },
+            ],
+            [
+                'refused',
+                () => {
+                    Element.prototype.requestFullscreen = () =>
+                        Promise.reject(new TypeError('not allowed'));
+                },
+            ],
+            [
+                'older, with no promise',
+                () => {
+                    Element.prototype.requestFullscreen = () => undefined;
+                },
+            ],
         ];
         for (const [name, init] of engines) {
             const page = await openGame(t, { init: [[init]] });
@@ -115,7 +168,13 @@ export function screenCases(session) {
             await page.press('Enter');
             await page.runFor(200);
             assert.equal(await page.evaluate(() => !!document.fullscreenElement), false, name);
-            assert.equal(await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().width), S.width, name);
+            assert.equal(
+                await page.evaluate(
+                    () => document.getElementById('canvas').getBoundingClientRect().width,
+                ),
+                S.width,
+                name,
+            );
             assert.ok(H.showsHud(await page.canvasPicture()), `the game stopped (${name})`);
             await H.assertNoProblems(page, name);
             await page.close();

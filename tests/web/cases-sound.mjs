@@ -11,7 +11,7 @@ import * as Sound from './sound.mjs';
 export function soundCases(session) {
     const openGame = (t, options) => H.openGame(session, t, options);
 
-    test('the first key starts the sound, asked for at 44,100 Hz and exactly the synthesiser\'s; M silences the music, once however long it is held, and M brings it back', async t => {
+    test("the first key starts the sound, asked for at 44,100 Hz and exactly the synthesiser's; M silences the music, once however long it is held, and M brings it back", async t => {
         const page = await openGame(t);
         await H.runUntil(page, H.showsTitle, 'the title', 500);
         // M, so the title stays up, and again, so the music plays. The game
@@ -21,11 +21,18 @@ export function soundCases(session) {
         await H.hearStart(page);
         await page.runFor(100);
         await Sound.soundFor(page.recorder, 2 * H.samplesPerSecond);
-        const asked = await page.evaluate(() => window.zorvTestContexts.map(c => c.options?.sampleRate));
+        const asked = await page.evaluate(() =>
+            window.zorvTestContexts.map(c => c.options?.sampleRate),
+        );
         assert.deepEqual(asked, [H.samplesPerSecond]);
         // The two flips may reach the processor apart: what plays on after
         // them is the music.
-        H.assertMusicPlays(page, await H.assertSoundExact(page), 0, 'the red world\'s music does not play on after M, M');
+        H.assertMusicPlays(
+            page,
+            await H.assertSoundExact(page),
+            0,
+            "the red world's music does not play on after M, M",
+        );
 
         // Held, with the browser repeating it: one flip only, where two
         // would leave the music playing. The music plays on while the
@@ -35,7 +42,10 @@ export function soundCases(session) {
         const taken = H.heardOn(page).length;
         await H.hearMore(page, H.samplesPerSecond);
         const silence = Sound.longestSilence(H.heardOn(page), taken);
-        assert.ok(silence >= H.samplesPerSecond / 2, `the longest silence after M is ${silence} samples`);
+        assert.ok(
+            silence >= H.samplesPerSecond / 2,
+            `the longest silence after M is ${silence} samples`,
+        );
 
         await page.press('m');
         await page.runFor(100);
@@ -45,7 +55,7 @@ export function soundCases(session) {
         await H.assertNoProblems(page);
     });
 
-    test('the sound stays exact while the page\'s thread is held up, and the game goes on', async t => {
+    test("the sound stays exact while the page's thread is held up, and the game goes on", async t => {
         const page = await openGame(t);
         await H.startSound(page);
         await H.startInPlay(page);
@@ -57,7 +67,11 @@ export function soundCases(session) {
         await page.evaluate(() => window.zorvTestHoldUp(167, 40, 60, 500));
         await page.keyUp('ArrowRight');
         await page.keyDown('ArrowLeft');
-        await S.until(() => page.evaluate(() => window.zorvTestHeldUp), 'the end of the hold-up', 30000);
+        await S.until(
+            () => page.evaluate(() => window.zorvTestHeldUp),
+            'the end of the hold-up',
+            30000,
+        );
         await page.keyUp('ArrowLeft');
         await page.evaluate(() => window.zorvClock.pause());
         await page.keyDown('Tab');

@@ -29,10 +29,12 @@ export const otherHost = 'zorv.example';
 
 // What an engine under its driver cannot be put through, and why: the
 // cases that need it are skipped there, named with the reason.
-const onlyChromiumInstalls = 'only Chromium says, through its DevTools protocol, whether it would install the page';
+const onlyChromiumInstalls =
+    'only Chromium says, through its DevTools protocol, whether it would install the page';
 const limits = {
     chromium: {
-        browserEsc: 'playwright\'s keys reach the page alone, not the browser\'s own Esc that leaves full screen',
+        browserEsc:
+            "playwright's keys reach the page alone, not the browser's own Esc that leaves full screen",
     },
     firefox: {
         installability: onlyChromiumInstalls,
@@ -41,8 +43,9 @@ const limits = {
     webkit: {
         installability: onlyChromiumInstalls,
         escToPage: 'WebKit takes Esc in full screen before the page can see it',
-        touch: 'WebKitGTK takes its pointer from the X server, which has no touch screen here, and its ' +
-            'driver delivers touch pointer actions as a mouse\'s',
+        touch:
+            'WebKitGTK takes its pointer from the X server, which has no touch screen here, and its ' +
+            "driver delivers touch pointer actions as a mouse's",
     },
 };
 export const cannot = (engine, what) => limits[engine][what] ?? false;
@@ -93,38 +96,58 @@ const until = (read, what, ms = 15000) => S.until(read, what, ms);
 // in real time, until the page has seen its events.
 function pageOf(driver) {
     const inputs = () => driver.evaluate(() => window.zorvTestInputs);
-    const dispatched = send => async (...args) => {
-        const before = await inputs();
-        await send(...args);
-        const events = send === driver.click ? 2 : 1;
-        await until(async () => await inputs() >= before + events, 'the page\'s input events', 5000);
-    };
+    const dispatched =
+        send =>
+        async (...args) => {
+            const before = await inputs();
+            await send(...args);
+            const events = send === driver.click ? 2 : 1;
+            await until(
+                async () => (await inputs()) >= before + events,
+                "the page's input events",
+                5000,
+            );
+        };
     return {
         ...driver,
         // The key goes down and the browser repeats it this many times, as
         // when a player holds it: the driver's own repeats where it marks
         // them, the X server's otherwise.
-        holdRepeating: driver.holdRepeating ?? (async function (key, times) {
-            await this.keyDown(key);
-            for (let i = 0; i < times; i++) await this.keyDown(key);
-        }),
-        releaseHeld: driver.releaseHeld ?? function (key) { return this.keyUp(key); },
+        holdRepeating:
+            driver.holdRepeating ??
+            async function (key, times) {
+                await this.keyDown(key);
+                for (let i = 0; i < times; i++) await this.keyDown(key);
+            },
+        releaseHeld:
+            driver.releaseHeld ??
+            function (key) {
+                return this.keyUp(key);
+            },
         keyDown: dispatched(driver.keyDown),
         keyUp: dispatched(driver.keyUp),
         click: dispatched(driver.click),
         evaluate: (f, arg) => driver.evaluate(f, arg),
-        textContent: selector => driver.evaluate(s => document.querySelector(s).textContent, selector),
+        textContent: selector =>
+            driver.evaluate(s => document.querySelector(s).textContent, selector),
         title: () => driver.evaluate(() => document.title),
         // Whether the element takes room on the page and is not hidden.
-        visible: selector => driver.evaluate(s => {
-            const element = document.querySelector(s);
-            return element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
-        }, selector),
+        visible: selector =>
+            driver.evaluate(s => {
+                const element = document.querySelector(s);
+                return (
+                    element.getClientRects().length > 0 &&
+                    getComputedStyle(element).visibility !== 'hidden'
+                );
+            }, selector),
         async canvasPicture() {
             const { length, palette } = await driver.evaluate(readCanvas);
             let text = '';
             for (let at = 0; at < length; at += canvasPiece)
-                text += await driver.evaluate(([from, to]) => window.zorvTestCanvas.slice(from, to), [at, at + canvasPiece]);
+                text += await driver.evaluate(
+                    ([from, to]) => window.zorvTestCanvas.slice(from, to),
+                    [at, at + canvasPiece],
+                );
             let bytes = Buffer.from(text, 'base64');
             if (palette) {
                 const colours = Uint32Array.from(palette);
@@ -134,7 +157,9 @@ function pageOf(driver) {
             }
             return S.fromRgba(bytes, S.width, S.height);
         },
-        async screenPicture() { return S.decodePng(Buffer.from(await driver.screenshot())); },
+        async screenPicture() {
+            return S.decodePng(Buffer.from(await driver.screenshot()));
+        },
         // In steps of at most half a second of the page's time: one script
         // that runs long on a loaded machine is what WebKit's driver at times
         // fails to bring back. The clock ends where one long run would.
@@ -148,13 +173,27 @@ function pageOf(driver) {
         async jump(ms) {
             await driver.evaluate(m => {
                 window.zorvTestJumped = false;
-                window.zorvTestRealTimeout(() => window.zorvClock.jump(m).then(() => { window.zorvTestJumped = true; }));
+                window.zorvTestRealTimeout(() =>
+                    window.zorvClock.jump(m).then(() => {
+                        window.zorvTestJumped = true;
+                    }),
+                );
             }, ms);
-            await until(() => driver.evaluate(() => window.zorvTestJumped), 'the clock\'s jump', 5000);
+            await until(
+                () => driver.evaluate(() => window.zorvTestJumped),
+                "the clock's jump",
+                5000,
+            );
         },
-        async press(key) { await this.keyDown(key); await this.keyUp(key); },
+        async press(key) {
+            await this.keyDown(key);
+            await this.keyUp(key);
+        },
         // A key for the browser itself, which the page may never see.
-        async pressForBrowser(key) { await driver.keyDown(key); await driver.keyUp(key); },
+        async pressForBrowser(key) {
+            await driver.keyDown(key);
+            await driver.keyUp(key);
+        },
         problems: () => driver.evaluate(() => window.zorvTestProblems),
     };
 }
@@ -287,7 +326,11 @@ async function firefox(sound) {
         executablePath: process.env.ZORV_FIREFOX ?? '/usr/bin/firefox-esr',
         headless: true,
         // A screen as large as WebKit's X server's, for full screen.
-        env: { ...sound.env, MOZ_HEADLESS_WIDTH: String(screenSize.width), MOZ_HEADLESS_HEIGHT: String(screenSize.height) },
+        env: {
+            ...sound.env,
+            MOZ_HEADLESS_WIDTH: String(screenSize.width),
+            MOZ_HEADLESS_HEIGHT: String(screenSize.height),
+        },
         extraPrefsFirefox: { 'media.autoplay.default': 0, 'network.dns.localDomains': otherHost },
     });
     const version = await browser.version();
@@ -315,12 +358,28 @@ async function firefox(sound) {
 
 // A private X server for the engine that needs a screen.
 async function startX() {
-    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screenSize.width}x${screenSize.height}x24`, '-nolisten', 'tcp', '-noreset'],
-        { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    const x = spawn(
+        'Xvfb',
+        [
+            '-displayfd',
+            '3',
+            '-screen',
+            '0',
+            `${screenSize.width}x${screenSize.height}x24`,
+            '-nolisten',
+            'tcp',
+            '-noreset',
+        ],
+        { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] },
+    );
     let display = '';
-    x.stdio[3].on('data', d => { display += d; });
+    x.stdio[3].on('data', d => {
+        display += d;
+    });
     let ended = false;
-    x.on('exit', () => { ended = true; });
+    x.on('exit', () => {
+        ended = true;
+    });
     await until(() => ended || display.includes('\n'), 'Xvfb');
     if (ended) throw new Error('Xvfb did not start');
     return {
@@ -345,12 +404,23 @@ async function otherHostProxy() {
             response.end();
             return;
         }
-        const onward = httpRequest({ host: '127.0.0.1', port: url.port, path: url.pathname + url.search,
-                                     method: request.method, headers: request.headers }, answer => {
-            response.writeHead(answer.statusCode, answer.headers);
-            answer.pipe(response);
+        const onward = httpRequest(
+            {
+                host: '127.0.0.1',
+                port: url.port,
+                path: url.pathname + url.search,
+                method: request.method,
+                headers: request.headers,
+            },
+            answer => {
+                response.writeHead(answer.statusCode, answer.headers);
+                answer.pipe(response);
+            },
+        );
+        onward.on('error', () => {
+            response.writeHead(502);
+            response.end();
         });
-        onward.on('error', () => { response.writeHead(502); response.end(); });
         request.pipe(onward);
     });
     await new Promise(resolve => proxy.listen(0, '127.0.0.1', resolve));
@@ -365,14 +435,24 @@ async function otherHostProxy() {
 async function startWebKitDriver(env) {
     for (let tries = 1; ; tries++) {
         const port = await freePort();
-        const child = spawn(process.env.ZORV_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`],
-            { env, stdio: ['ignore', 'ignore', 'ignore'] });
+        const child = spawn(
+            process.env.ZORV_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver',
+            [`--port=${port}`],
+            { env, stdio: ['ignore', 'ignore', 'ignore'] },
+        );
         const driver = { port, ended: false, kill: () => child.kill('SIGTERM') };
-        child.on('exit', () => { driver.ended = true; });
-        const ready = () => fetch(`http://127.0.0.1:${port}/status`, { signal: AbortSignal.timeout(1000) })
-            .then(r => r.json()).then(status => status?.value?.ready === true, () => false);
+        child.on('exit', () => {
+            driver.ended = true;
+        });
+        const ready = () =>
+            fetch(`http://127.0.0.1:${port}/status`, { signal: AbortSignal.timeout(1000) })
+                .then(r => r.json())
+                .then(
+                    status => status?.value?.ready === true,
+                    () => false,
+                );
         try {
-            await until(async () => driver.ended || await ready(), 'WebKitWebDriver');
+            await until(async () => driver.ended || (await ready()), 'WebKitWebDriver');
         } catch (e) {
             driver.kill();
             throw e;
@@ -388,8 +468,12 @@ async function webkit(sound) {
     const { Builder, Key, Origin } = await import('selenium-webdriver');
     const x = await startX();
     const proxy = await otherHostProxy();
-    const env = { ...sound.env, DISPLAY: x.display,
-                  http_proxy: `http://127.0.0.1:${proxy.address().port}`, no_proxy: '127.0.0.1,localhost' };
+    const env = {
+        ...sound.env,
+        DISPLAY: x.display,
+        http_proxy: `http://127.0.0.1:${proxy.address().port}`,
+        no_proxy: '127.0.0.1,localhost',
+    };
     // What started so far ends with a start that fails, lest it keep the
     // test's process alive.
     const stop = async driver => {
@@ -406,18 +490,34 @@ async function webkit(sound) {
         throw e;
     }
     const port = driver.port;
-    const binary = process.env.ZORV_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-    const keys = { Tab: Key.TAB, Space: Key.SPACE, Escape: Key.ESCAPE, Enter: Key.ENTER,
-        ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT, ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN };
+    const binary =
+        process.env.ZORV_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+    const keys = {
+        Tab: Key.TAB,
+        Space: Key.SPACE,
+        Escape: Key.ESCAPE,
+        Enter: Key.ENTER,
+        ArrowLeft: Key.ARROW_LEFT,
+        ArrowRight: Key.ARROW_RIGHT,
+        ArrowUp: Key.ARROW_UP,
+        ArrowDown: Key.ARROW_DOWN,
+    };
     const keyOf = k => keys[k] ?? k;
-    const session = () => new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
-        browserName: 'MiniBrowser',
-        // Its canvas drawn on the CPU: on a loaded machine the GPU path's
-        // resource cache at times trips WebKit's own bounds checks and the
-        // page's process dies (seen in the kernel's log), which no case can
-        // survive. The page reads the same pixels either way.
-        'webkitgtk:browserOptions': { binary, args: ['--automation', '--enable-2d-canvas-acceleration=false'] },
-    }).build();
+    const session = () =>
+        new Builder()
+            .usingServer(`http://127.0.0.1:${port}`)
+            .withCapabilities({
+                browserName: 'MiniBrowser',
+                // Its canvas drawn on the CPU: on a loaded machine the GPU path's
+                // resource cache at times trips WebKit's own bounds checks and the
+                // page's process dies (seen in the kernel's log), which no case can
+                // survive. The page reads the same pixels either way.
+                'webkitgtk:browserOptions': {
+                    binary,
+                    args: ['--automation', '--enable-2d-canvas-acceleration=false'],
+                },
+            })
+            .build();
     let version;
     try {
         const probe = await session();
@@ -434,7 +534,9 @@ async function webkit(sound) {
         const window = web.manage().window();
         const look = async () => {
             const { width, height } = await window.getRect();
-            const [innerWidth, innerHeight] = await web.executeScript('return [innerWidth, innerHeight]');
+            const [innerWidth, innerHeight] = await web.executeScript(
+                'return [innerWidth, innerHeight]',
+            );
             return { width, height, innerWidth, innerHeight };
         };
         const settled = async () => {
@@ -451,8 +553,10 @@ async function webkit(sound) {
         for (let tries = 0; tries < 5; tries++) {
             const seen = await settled();
             if (seen.innerWidth === size.width && seen.innerHeight === size.height) return;
-            await window.setRect({ width: seen.width + size.width - seen.innerWidth,
-                height: seen.height + size.height - seen.innerHeight });
+            await window.setRect({
+                width: seen.width + size.width - seen.innerWidth,
+                height: seen.height + size.height - seen.innerHeight,
+            });
         }
         assert.fail(`the page's window is not ${size.width}x${size.height} after five tries`);
     }
@@ -470,7 +574,9 @@ async function webkit(sound) {
                 // WebDriver waits for the promise.
                 const result = await web.executeScript(
                     `return Promise.resolve().then(() => (${f})(arguments[0]))
-                         .then(v => ({ v: v === undefined ? null : v }), e => ({ e: String(e && e.stack || e) }));`, arg ?? null);
+                         .then(v => ({ v: v === undefined ? null : v }), e => ({ e: String(e && e.stack || e) }));`,
+                    arg ?? null,
+                );
                 if (result.e) throw new Error(result.e);
                 return result.v;
             };
@@ -479,33 +585,57 @@ async function webkit(sound) {
             // into repeated key presses, as it does for a player.
             const xKey = { Tab: 'Tab', Space: 'space' };
             const xdotool = (...args) => run('xdotool', args, { env });
-            const shownWindows = () => xdotool('search', '--onlyvisible', '--name', '.')
-                .then(r => r.stdout.trim().split('\n').filter(Boolean), e => (e.code === 1 ? [] : Promise.reject(e)));
+            const shownWindows = () =>
+                xdotool('search', '--onlyvisible', '--name', '.').then(
+                    r => r.stdout.trim().split('\n').filter(Boolean),
+                    e => (e.code === 1 ? [] : Promise.reject(e)),
+                );
             return pageOf({
                 async holdRepeating(key, times) {
                     const before = await evaluate(() => window.zorvTestRepeats);
                     const windows = await shownWindows();
-                    assert.equal(windows.length, 1, 'the X server shows other windows than this page\'s');
+                    assert.equal(
+                        windows.length,
+                        1,
+                        "the X server shows other windows than this page's",
+                    );
                     await xdotool('windowfocus', '--sync', windows[0], 'keydown', xKey[key] ?? key);
-                    await until(async () => await evaluate(() => window.zorvTestRepeats) >= before + times,
-                        'the browser\'s repeats of a held key', 5000);
+                    await until(
+                        async () =>
+                            (await evaluate(() => window.zorvTestRepeats)) >= before + times,
+                        "the browser's repeats of a held key",
+                        5000,
+                    );
                 },
                 async releaseHeld(key) {
                     const before = await evaluate(() => window.zorvTestInputs);
                     await xdotool('keyup', xKey[key] ?? key);
-                    await until(async () => await evaluate(() => window.zorvTestInputs) > before, 'the key\'s release', 5000);
+                    await until(
+                        async () => (await evaluate(() => window.zorvTestInputs)) > before,
+                        "the key's release",
+                        5000,
+                    );
                 },
                 evaluate,
                 keyDown: key => actions().keyDown(keyOf(key)).perform(),
                 keyUp: key => actions().keyUp(keyOf(key)).perform(),
-                click: (x0, y0) => actions().move({ x: x0, y: y0, origin: Origin.VIEWPORT }).press().release().perform(),
+                click: (x0, y0) =>
+                    actions()
+                        .move({ x: x0, y: y0, origin: Origin.VIEWPORT })
+                        .press()
+                        .release()
+                        .perform(),
                 screenshot: async () => Buffer.from(await web.takeScreenshot(), 'base64'),
                 reload: () => web.navigate().refresh(),
                 setViewport: size => setViewport(web, size),
                 // The next page's window is then the only one on the X server.
                 async close() {
                     await web.quit();
-                    await until(async () => (await shownWindows()).length === 0, 'the browser\'s window closed', 10000);
+                    await until(
+                        async () => (await shownWindows()).length === 0,
+                        "the browser's window closed",
+                        10000,
+                    );
                 },
             });
         },

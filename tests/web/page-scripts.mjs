@@ -16,7 +16,11 @@ export function testClock(start) {
         const channel = new MessageChannel();
         const waiting = [];
         channel.port1.onmessage = () => waiting.shift()();
-        return () => new Promise(resolve => { waiting.push(resolve); channel.port2.postMessage(0); });
+        return () =>
+            new Promise(resolve => {
+                waiting.push(resolve);
+                channel.port2.postMessage(0);
+            });
     })();
     const frameLength = 1000 / 60;
     let now = 0;
@@ -31,21 +35,32 @@ export function testClock(start) {
     // knows the browser has dispatched what the driver sent.
     window.zorvTestInputs = 0;
     for (const kind of ['keydown', 'keyup', 'mousedown', 'mouseup'])
-        window.addEventListener(kind, () => { window.zorvTestInputs++; }, true);
+        window.addEventListener(
+            kind,
+            () => {
+                window.zorvTestInputs++;
+            },
+            true,
+        );
     // Repeats of a held key, kept so that the test sees, once their
     // dispatch is over, which the page left to the browser's own action.
     window.zorvTestRepeats = 0;
     const repeats = [];
     window.zorvTestRepeatsLetThrough = () => repeats.filter(e => !e.defaultPrevented).length;
-    window.addEventListener('keydown', e => {
-        if (!e.repeat) return;
-        window.zorvTestRepeats++;
-        repeats.push(e);
-    }, true);
+    window.addEventListener(
+        'keydown',
+        e => {
+            if (!e.repeat) return;
+            window.zorvTestRepeats++;
+            repeats.push(e);
+        },
+        true,
+    );
     window.zorvTestProblems = [];
     window.addEventListener('error', e => window.zorvTestProblems.push(`page error: ${e.message}`));
     window.addEventListener('unhandledrejection', e =>
-        window.zorvTestProblems.push(`unhandled rejection: ${e.reason}`));
+        window.zorvTestProblems.push(`unhandled rejection: ${e.reason}`),
+    );
     const consoleError = console.error.bind(console);
     console.error = (...args) => {
         window.zorvTestProblems.push(`console: ${args.join(' ')}`);
@@ -54,8 +69,12 @@ export function testClock(start) {
 
     performance.now = () => now;
     class PageDate extends RealDate {
-        constructor(...args) { super(...(args.length ? args : [start + now])); }
-        static now() { return start + Math.floor(now); }
+        constructor(...args) {
+            super(...(args.length ? args : [start + now]));
+        }
+        static now() {
+            return start + Math.floor(now);
+        }
     }
     window.Date = PageDate;
     window.setTimeout = (callback, ms = 0, ...args) => {
@@ -68,22 +87,26 @@ export function testClock(start) {
         timers.get(id).every = Math.max(1, Number(ms) || 0);
         return id;
     };
-    window.clearTimeout = window.clearInterval = id => { timers.delete(id); };
+    window.clearTimeout = window.clearInterval = id => {
+        timers.delete(id);
+    };
     window.requestAnimationFrame = callback => {
         const id = nextId++;
         frames.set(id, callback);
         return id;
     };
-    window.cancelAnimationFrame = id => { frames.delete(id); };
+    window.cancelAnimationFrame = id => {
+        frames.delete(id);
+    };
 
     function nextTimer() {
         let first = null;
-        for (const [id, timer] of timers)
-            if (!first || timer.at < first[1].at) first = [id, timer];
+        for (const [id, timer] of timers) if (!first || timer.at < first[1].at) first = [id, timer];
         return first;
     }
     function fire(id, timer) {
-        if (timer.every) timer.at = Math.max(timer.at + timer.every, now); else timers.delete(id);
+        if (timer.every) timer.at = Math.max(timer.at + timer.every, now);
+        else timers.delete(id);
         timer.callback(...timer.args);
     }
     // Runs the clock on by ms, firing each timer and animation frame at its
@@ -214,13 +237,19 @@ export function watchPage() {
 export function holdUpThePage() {
     const now = window.zorvTestRealNow;
     const later = window.zorvTestRealTimeout;
-    const spin = ms => { for (const end = now() + ms; now() < end;); };
+    const spin = ms => {
+        for (const end = now() + ms; now() < end;);
+    };
     window.zorvTestHoldUp = (bursts, busy, period, stall) => {
         window.zorvTestHeldUp = false;
         const burst = left => {
             spin(busy);
             if (left > 1) later(() => burst(left - 1), period - busy);
-            else later(() => { spin(stall); window.zorvTestHeldUp = true; }, period - busy);
+            else
+                later(() => {
+                    spin(stall);
+                    window.zorvTestHeldUp = true;
+                }, period - busy);
         };
         burst(bursts);
     };

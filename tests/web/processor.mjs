@@ -20,8 +20,14 @@ export function processorFrom(start) {
     let Processor = null;
     const reports = [];
     runInNewContext(workletSource, {
-        AudioWorkletProcessor: class { constructor() { this.port = { postMessage: m => reports.push(m) }; } },
-        registerProcessor: (name, processor) => { Processor = processor; },
+        AudioWorkletProcessor: class {
+            constructor() {
+                this.port = { postMessage: m => reports.push(m) };
+            }
+        },
+        registerProcessor: (name, processor) => {
+            Processor = processor;
+        },
         sampleRate: rate,
         WebAssembly,
     });

@@ -26,8 +26,9 @@ export async function serveWithScripts({ folder = S.buildDir, scripts = [] } = {
         // A page that outlives its case may still ask once the game's
         // server has stopped: the connection then ends, as the server's own
         // would.
-        const got = await fetch(S.addressOf(game, url.pathname),
-            { headers: { 'if-none-match': request.headers['if-none-match'] ?? '' } }).catch(() => null);
+        const got = await fetch(S.addressOf(game, url.pathname), {
+            headers: { 'if-none-match': request.headers['if-none-match'] ?? '' },
+        }).catch(() => null);
         if (!got) {
             response.destroy();
             return;
@@ -73,5 +74,7 @@ export async function serveWithScripts({ folder = S.buildDir, scripts = [] } = {
 // Each script is [function, argument] or [source text], called with its
 // argument.
 function tagsOf(list) {
-    return list.map(([f, arg]) => `<script>(${f})(${JSON.stringify(arg ?? null)});</script>`).join('\n');
+    return list
+        .map(([f, arg]) => `<script>(${f})(${JSON.stringify(arg ?? null)});</script>`)
+        .join('\n');
 }

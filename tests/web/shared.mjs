@@ -31,14 +31,20 @@ export const usualViewport = { width: 1000, height: 640 };
 
 export const showsTitle = p => S.pixelsDifferentFrom(p, titleLayer) === 0;
 export const showsHud = p => S.pixelsDifferentFrom(p, hudLayer) === 0;
-export const showsStatic = p => S.pixelsDifferentFrom(p, greenName) === 0 && S.pixelsNotStatic(p, greenName) === 0;
+export const showsStatic = p =>
+    S.pixelsDifferentFrom(p, greenName) === 0 && S.pixelsNotStatic(p, greenName) === 0;
 // The static of any switch: the name on it is the next world's.
 export const showsAnyStatic = p => S.pixelsNotStatic(p, greenName) < p.pixels.length / 4;
 export const earthOf = (p, colour) => S.countColour(p, colour, S.hudHeight);
 
 // The test's scripts in every page of the game, before its own.
-export const gameScripts = (init = []) =>
-    [[testClock, startOfPlay], [Sound.watchSound], [watchPage], [holdUpThePage], ...init];
+export const gameScripts = (init = []) => [
+    [testClock, startOfPlay],
+    [Sound.watchSound],
+    [watchPage],
+    [holdUpThePage],
+    ...init,
+];
 
 // The cases of one test file in one engine: its own browser, sound server
 // and test server for them all, one case at a time.
@@ -65,9 +71,16 @@ export function inEngine(engineName, body) {
 // test itself. With started false, the game is not waited for. The rest of
 // the options are the device's, for the engine: its pixel ratio
 // (deviceScaleFactor) and a touch screen (isMobile, hasTouch).
-export async function openGame(session, t, { viewport = usualViewport, init = [], address, started = true, ...device } = {}) {
+export async function openGame(
+    session,
+    t,
+    { viewport = usualViewport, init = [], address, started = true, ...device } = {},
+) {
     const recorder = await Sound.listen(session.sound);
-    const page = await session.engine.open(address ?? session.server.pageWith(gameScripts(init)), { viewport, ...device });
+    const page = await session.engine.open(address ?? session.server.pageWith(gameScripts(init)), {
+        viewport,
+        ...device,
+    });
     page.recorder = recorder;
     page.sinkPlaysLateQuantaSilent = E.hasFault(session.engine.name, 'lateQuantaSilent');
     const close = page.close;
@@ -84,7 +97,7 @@ export async function openGame(session, t, { viewport = usualViewport, init = []
 }
 
 export async function gameStarted(page) {
-    await S.until(() => page.evaluate(() => window.Module?.calledRun === true), 'the game\'s start');
+    await S.until(() => page.evaluate(() => window.Module?.calledRun === true), "the game's start");
 }
 
 export async function reload(page) {
@@ -147,7 +160,10 @@ export async function settledView(page) {
         const picture = await page.canvasPicture();
         const across = S.viewShift(previous, picture, true);
         const down = S.viewShift(previous, picture, false);
-        const still = showsHud(picture) && across.offset === 0 && down.offset === 0 &&
+        const still =
+            showsHud(picture) &&
+            across.offset === 0 &&
+            down.offset === 0 &&
             Math.min(across.agreement, down.agreement) >= 0.85;
         stillLooks = still ? stillLooks + 1 : 0;
         previous = picture;
@@ -167,10 +183,17 @@ export async function laidOut(read, expected, ms = 3000) {
     return value;
 }
 
-export const canvasBox = page => page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { x: r.x, y: r.y, width: r.width, height: r.height, full: !!document.fullscreenElement };
-});
+export const canvasBox = page =>
+    page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return {
+            x: r.x,
+            y: r.y,
+            width: r.width,
+            height: r.height,
+            full: !!document.fullscreenElement,
+        };
+    });
 
 // ---- the sound ----
 
@@ -189,7 +212,8 @@ export const hearStart = page => Sound.soundFor(page.recorder, Sound.settling + 
 export const heardOn = page => Sound.fromFirstSound(page.recorder.samples());
 
 // Waits until this much more has been heard.
-export const hearMore = (page, samples) => Sound.soundFor(page.recorder, heardOn(page).length + samples);
+export const hearMore = (page, samples) =>
+    Sound.soundFor(page.recorder, heardOn(page).length + samples);
 
 // The recording, from the end of the engine's start on, is the page's
 // processor's output for what the page told it: returns the sample clock
@@ -202,19 +226,30 @@ export async function assertSoundExact(page) {
     assert.equal(result.wrong, undefined, result.wrong);
     page.lateSilences = result.late;
     for (const l of result.late)
-        console.log(l.letIn
-            ? `# the sound server let in ${l.length} samples of silence ${l.at} samples after the first ` +
-              'sound, and the sound went on from the sample where it stopped'
-            : `# the sink played ${l.length} samples of silence for a quantum that came late, ` +
-              `${l.at} samples after the first sound`);
+        console.log(
+            l.letIn
+                ? `# the sound server let in ${l.length} samples of silence ${l.at} samples after the first ` +
+                      'sound, and the sound went on from the sample where it stopped'
+                : `# the sink played ${l.length} samples of silence for a quantum that came late, ` +
+                      `${l.at} samples after the first sound`,
+        );
     return result.clock;
 }
 
 // The last stretch heard is the world's music.
 export function assertMusicPlays(page, clock, world, what) {
     const heard = heardOn(page);
-    assert.ok(Sound.playsMusic(heard, clock, heard.length - musicStretch, musicStretch, world,
-        page.lateSilences), what);
+    assert.ok(
+        Sound.playsMusic(
+            heard,
+            clock,
+            heard.length - musicStretch,
+            musicStretch,
+            world,
+            page.lateSilences,
+        ),
+        what,
+    );
 }
 
 // The title's music from the end of the engine's start on, where the page's
@@ -226,6 +261,9 @@ export function assertTitleMusicExact(all) {
     const heard = all.subarray(Sound.settling);
     const music = S.musicOf(0);
     const clock = Sound.foundNearSettling(music.subarray(0, 2 * Sound.settling), heard);
-    assert.ok(clock >= 0, 'the sound heard a second in is not the title\'s music');
-    assert.ok(Sound.pauseIn(music.subarray(clock), heard, 0) >= 0, 'the sound heard is not the title\'s music from then on');
+    assert.ok(clock >= 0, "the sound heard a second in is not the title's music");
+    assert.ok(
+        Sound.pauseIn(music.subarray(clock), heard, 0) >= 0,
+        "the sound heard is not the title's music from then on",
+    );
 }

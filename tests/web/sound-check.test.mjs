@@ -27,28 +27,84 @@ function recording() {
 const at = 2 * rate + 7 * quantum + 3; // from the first sound
 const silenced = (from, length) => heard => heard.fill(0, 3 + from, 3 + from + length);
 
-const letIn = (from, length) => heard => Int16Array.from([...heard.subarray(0, 3 + from),
-    ...new Int16Array(length), ...heard.subarray(3 + from)]);
+const letIn = (from, length) => heard =>
+    Int16Array.from([
+        ...heard.subarray(0, 3 + from),
+        ...new Int16Array(length),
+        ...heard.subarray(3 + from),
+    ]);
 
-test('the sound\'s check allows, where asked, only the silence of late quanta or a silence let in, and tells it', () => {
+test("the sound's check allows, where asked, only the silence of late quanta or a silence let in, and tells it", () => {
     // What spoils the recording; whether the strict check passes it, the one
     // that allows a silence let in (every engine's), and the one that also
     // allows late quanta (WebKit's); the silences those two tell.
     const cases = [
         ['nothing', heard => heard, true, true, true, []],
-        ['a quantum silenced', silenced(at - 3, quantum), false, false, true, [{ at: at - 3, length: quantum }]],
-        ['part of a quantum silenced', silenced(at + 100, 63), false, false, true, [{ at: at + 100, length: 63 }]],
-        ['four quanta silenced', silenced(at, 4 * quantum), false, false, true, [{ at, length: 4 * quantum }]],
+        [
+            'a quantum silenced',
+            silenced(at - 3, quantum),
+            false,
+            false,
+            true,
+            [{ at: at - 3, length: quantum }],
+        ],
+        [
+            'part of a quantum silenced',
+            silenced(at + 100, 63),
+            false,
+            false,
+            true,
+            [{ at: at + 100, length: 63 }],
+        ],
+        [
+            'four quanta silenced',
+            silenced(at, 4 * quantum),
+            false,
+            false,
+            true,
+            [{ at, length: 4 * quantum }],
+        ],
         ['more than four quanta silenced', silenced(at, 4 * quantum + 1), false, false, false],
-        ['a quantum of silence let in', letIn(at, quantum), false, true, true, [{ at, length: quantum, letIn: true }]],
-        ['100 ms of silence let in mid-quantum', letIn(at + 50, 4410), false, true, true,
-            [{ at: at + 50, length: 4410, letIn: true }]],
+        [
+            'a quantum of silence let in',
+            letIn(at, quantum),
+            false,
+            true,
+            true,
+            [{ at, length: quantum, letIn: true }],
+        ],
+        [
+            '100 ms of silence let in mid-quantum',
+            letIn(at + 50, 4410),
+            false,
+            true,
+            true,
+            [{ at: at + 50, length: 4410, letIn: true }],
+        ],
         ['more than 100 ms of silence let in', letIn(at, 4411), false, false, false],
-        ['a silence let in, with a sample lost after it', heard => {
-            const spoilt = letIn(at, quantum)(heard);
-            return Int16Array.from([...spoilt.subarray(0, 3 + at + quantum + 10), ...spoilt.subarray(3 + at + quantum + 11)]);
-        }, false, false, false],
-        ['one sample changed', heard => { heard[3 + at] ^= 1; return heard; }, false, false, false],
+        [
+            'a silence let in, with a sample lost after it',
+            heard => {
+                const spoilt = letIn(at, quantum)(heard);
+                return Int16Array.from([
+                    ...spoilt.subarray(0, 3 + at + quantum + 10),
+                    ...spoilt.subarray(3 + at + quantum + 11),
+                ]);
+            },
+            false,
+            false,
+            false,
+        ],
+        [
+            'one sample changed',
+            heard => {
+                heard[3 + at] ^= 1;
+                return heard;
+            },
+            false,
+            false,
+            false,
+        ],
     ];
     const modes = [{}, { letIn: true }, { letIn: true, lateQuanta: true }];
     for (const [what, spoil, ...rest] of cases) {
@@ -56,8 +112,13 @@ test('the sound\'s check allows, where asked, only the silence of late quanta or
         const late = rest[3];
         modes.forEach((mode, i) => {
             const result = explain(heard, told, mode);
-            assert.equal(result.wrong === undefined, rest[i], `${what}, ${JSON.stringify(mode)}: ${result.wrong}`);
-            if (rest[i] && i > 0) assert.deepEqual(result.late, late, `${what}, ${JSON.stringify(mode)}`);
+            assert.equal(
+                result.wrong === undefined,
+                rest[i],
+                `${what}, ${JSON.stringify(mode)}: ${result.wrong}`,
+            );
+            if (rest[i] && i > 0)
+                assert.deepEqual(result.late, late, `${what}, ${JSON.stringify(mode)}`);
         });
     }
 });

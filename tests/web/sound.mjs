@@ -9,7 +9,7 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { processorFrom, quantum, rate } from './processor.mjs';
-import { buildDir, musicOf } from './support.mjs';
+import { musicOf } from './support.mjs';
 
 export { processorFrom, quantum, rate };
 
@@ -37,18 +37,35 @@ async function waitFor(done, what, ms = 10000) {
 // heard moves); with ample false, the browser's own, as a player has it.
 export async function startSoundServer({ ample = true } = {}) {
     const home = mkdtempSync(join(tmpdir(), 'zorv-sound-'));
-    const env = { ...process.env, HOME: home, XDG_RUNTIME_DIR: home,
-                  PULSE_SERVER: `unix:${home}/pulse/native` };
+    const env = {
+        ...process.env,
+        HOME: home,
+        XDG_RUNTIME_DIR: home,
+        PULSE_SERVER: `unix:${home}/pulse/native`,
+    };
     // No rewinds: after an underrun, a rewound stretch would already be in
     // the monitor, and the gap would show as music skipped forward.
-    const server = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
-        '--log-target=stderr', '--log-level=error',
-        `--load=module-null-sink sink_name=${sink} rate=${rate} channels=1 format=s16le norewinds=1`,
-        '--load=module-native-protocol-unix'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    const server = spawn(
+        'pulseaudio',
+        [
+            '-n',
+            '--daemonize=no',
+            '--exit-idle-time=-1',
+            '--log-target=stderr',
+            '--log-level=error',
+            `--load=module-null-sink sink_name=${sink} rate=${rate} channels=1 format=s16le norewinds=1`,
+            '--load=module-native-protocol-unix',
+        ],
+        { env, stdio: ['ignore', 'ignore', 'pipe'] },
+    );
     let log = '';
-    server.stderr.on('data', d => { log += d; });
+    server.stderr.on('data', d => {
+        log += d;
+    });
     let ended = false;
-    server.on('exit', () => { ended = true; });
+    server.on('exit', () => {
+        ended = true;
+    });
     await waitFor(() => ended || existsSync(`${home}/pulse/pid`), 'the sound server');
     if (ended) throw new Error(`the sound server did not start: ${log}`);
     return {
@@ -57,7 +74,7 @@ export async function startSoundServer({ ample = true } = {}) {
         async stop() {
             if (!ended) {
                 server.kill('SIGTERM');
-                await waitFor(() => ended, 'the sound server\'s end');
+                await waitFor(() => ended, "the sound server's end");
             }
             rmSync(home, { recursive: true, force: true });
         },
@@ -68,13 +85,27 @@ export async function startSoundServer({ ample = true } = {}) {
 // recording begins once the server sends its first block, so nothing played
 // after listen returns is missed.
 export async function listen(server) {
-    const recorder = spawn('parec', [`--device=${sink}.monitor`, '--format=s16le', `--rate=${rate}`,
-        '--channels=1', '--latency-msec=10'], { env: server.recorderEnv, stdio: ['ignore', 'pipe', 'inherit'] });
+    const recorder = spawn(
+        'parec',
+        [
+            `--device=${sink}.monitor`,
+            '--format=s16le',
+            `--rate=${rate}`,
+            '--channels=1',
+            '--latency-msec=10',
+        ],
+        { env: server.recorderEnv, stdio: ['ignore', 'pipe', 'inherit'] },
+    );
     const chunks = [];
     let bytes = 0;
-    recorder.stdout.on('data', chunk => { chunks.push(chunk); bytes += chunk.length; });
+    recorder.stdout.on('data', chunk => {
+        chunks.push(chunk);
+        bytes += chunk.length;
+    });
     let ended = false;
-    recorder.on('exit', () => { ended = true; });
+    recorder.on('exit', () => {
+        ended = true;
+    });
     await waitFor(() => bytes > 0 || ended, 'the recorder');
     return {
         samples() {
@@ -84,7 +115,7 @@ export async function listen(server) {
         async stop() {
             if (ended) return;
             recorder.kill('SIGTERM');
-            await waitFor(() => ended, 'the recorder\'s end');
+            await waitFor(() => ended, "the recorder's end");
         },
     };
 }
@@ -118,8 +149,11 @@ export function watchSound() {
     window.zorvTestSound = told;
     const Node = window.AudioWorkletNode;
     if (!Node) return;
-    const copy = change => ({ ...change, noise: change.noise && change.noise.slice(),
-                              effects: change.effects && Array.from(change.effects) });
+    const copy = change => ({
+        ...change,
+        noise: change.noise && change.noise.slice(),
+        effects: change.effects && Array.from(change.effects),
+    });
     // WebKit may drop a port's script object while nothing holds it and
     // make a fresh one, without the watcher, for the page's next message.
     const ports = [];
@@ -205,11 +239,14 @@ export function explain(samples, told, { lateQuanta = false, letIn = false } = {
     if (!told.start) return { wrong: 'the page started no audio worklet' };
     const heard = all.subarray(settling);
     const clock = startOnClock(processorFrom(told.start), heard);
-    if (clock < 0) return { wrong: 'the sound heard a second in is none of the processor\'s first two seconds' };
+    if (clock < 0)
+        return {
+            wrong: "the sound heard a second in is none of the processor's first two seconds",
+        };
 
     // Up to the quantum of the first sample heard, nothing has changed.
     const model = processorFrom(told.start);
-    const first = clock - clock % quantum;
+    const first = clock - (clock % quantum);
     for (let at = 0; at < first; at += quantum) model.quantum([]);
     // Each way also keeps how much silence was let in before it (shift):
     // the quantum at sample clock `at` is heard from at - clock + shift on.
@@ -232,18 +269,32 @@ export function explain(samples, told, { lateQuanta = false, letIn = false } = {
                 const wrong = wrongSamples(made, heard, from);
                 const appliedAt = way.appliedAt.concat(Array(k).fill(at));
                 if (wrong.length === 0) {
-                    exact.set(key, { appliedAt, late: way.late, shift: way.shift, saved: model.save() });
+                    exact.set(key, {
+                        appliedAt,
+                        late: way.late,
+                        shift: way.shift,
+                        saved: model.save(),
+                    });
                     continue;
                 }
                 const gap = letIn && letInSilence(way.late, made, heard, from, wrong[0].at);
                 if (gap) {
                     const shift = way.shift + gap.length;
                     const key = wayKey(applied, shift);
-                    if (!lateHere.has(key)) lateHere.set(key, { appliedAt, late: gap.late, shift, saved: model.save() });
+                    if (!lateHere.has(key))
+                        lateHere.set(key, {
+                            appliedAt,
+                            late: gap.late,
+                            shift,
+                            saved: model.save(),
+                        });
                 }
-                const late = lateQuanta && !lateHere.has(key) && lateSilence(way.late, wrong, heard);
-                if (late) lateHere.set(key, { appliedAt, late, shift: way.shift, saved: model.save() });
-                else if (!gap && (!closest || wrong.length < closest.wrong.length)) closest = { applied, wrong };
+                const late =
+                    lateQuanta && !lateHere.has(key) && lateSilence(way.late, wrong, heard);
+                if (late)
+                    lateHere.set(key, { appliedAt, late, shift: way.shift, saved: model.save() });
+                else if (!gap && (!closest || wrong.length < closest.wrong.length))
+                    closest = { applied, wrong };
             }
         }
         // A silence let in and a quantum silenced in place look alike where
@@ -253,18 +304,31 @@ export function explain(samples, told, { lateQuanta = false, letIn = false } = {
         if (next.size === 0) {
             const first = closest.wrong[0];
             const silence = silenceFrom(heard, first.at);
-            return { wrong: `sample ${first.at} of the sound heard (clock ${first.at + clock}) is ` +
-                `${first.heard}, where the processor makes ${first.made} after ${closest.applied} of ` +
-                `${told.changes.length} changes; ${closest.wrong.length} of its quantum differ` +
-                (silence > 0 ? `; the sound heard is silent for ${silence} samples from there` : '') };
+            return {
+                wrong:
+                    `sample ${first.at} of the sound heard (clock ${first.at + clock}) is ` +
+                    `${first.heard}, where the processor makes ${first.made} after ${closest.applied} of ` +
+                    `${told.changes.length} changes; ${closest.wrong.length} of its quantum differ` +
+                    (silence > 0
+                        ? `; the sound heard is silent for ${silence} samples from there`
+                        : ''),
+            };
         }
-        ways = [...next].sort((a, b) => a[0] - b[0]).slice(0, widestSearch).map(([, way]) => way);
+        ways = [...next]
+            .sort((a, b) => a[0] - b[0])
+            .slice(0, widestSearch)
+            .map(([, way]) => way);
     }
     // Of the ways that applied the most, the one with the least let in.
     const most = ways.at(-1).appliedAt.length;
-    const way = ways.filter(w => w.appliedAt.length === most).reduce((a, b) => (b.shift < a.shift ? b : a));
-    return { clock: clock - settling, appliedAt: way.appliedAt,
-             late: way.late.map(l => ({ ...l, at: l.at + settling })) };
+    const way = ways
+        .filter(w => w.appliedAt.length === most)
+        .reduce((a, b) => (b.shift < a.shift ? b : a));
+    return {
+        clock: clock - settling,
+        appliedAt: way.appliedAt,
+        late: way.late.map(l => ({ ...l, at: l.at + settling })),
+    };
 }
 
 // A way's key among those that explain a quantum: the changes it applied,
@@ -290,7 +354,8 @@ function letInSilence(late, made, heard, from, wrongAt) {
 // one stretch; false where they are not, or the stretch outgrows what the
 // sink drops for quanta that come late.
 function lateSilence(late, wrong, heard) {
-    const from = wrong[0].at, to = wrong.at(-1).at + 1;
+    const from = wrong[0].at,
+        to = wrong.at(-1).at + 1;
     for (let i = from; i < to; i++) if (heard[i] !== 0) return false;
     const last = late.at(-1);
     if (last && last.at + last.length === from) {
@@ -332,7 +397,8 @@ function wrongSamples(made, heard, from) {
     const wrong = [];
     for (let i = 0; i < made.length; i++) {
         const at = from + i;
-        if (at >= 0 && at < heard.length && heard[at] !== made[i]) wrong.push({ at, heard: heard[at], made: made[i] });
+        if (at >= 0 && at < heard.length && heard[at] !== made[i])
+            wrong.push({ at, heard: heard[at], made: made[i] });
     }
     return wrong;
 }
@@ -341,7 +407,8 @@ function wrongSamples(made, heard, from) {
 // first two seconds, with nothing changed, searched for it.
 function startOnClock(processor, heard) {
     const made = new Int16Array(2 * settling + 2 * quantum);
-    for (let at = 0; at + quantum <= made.length; at += quantum) made.set(processor.quantum([]), at);
+    for (let at = 0; at + quantum <= made.length; at += quantum)
+        made.set(processor.quantum([]), at);
     return foundNearSettling(made, heard);
 }
 
@@ -365,13 +432,16 @@ export function foundNearSettling(made, heard) {
 // explain for a page of the test: what its recorder heard against what the
 // page told its processor.
 export async function explainPage(page) {
-    return explain(page.recorder.samples(), await toldOf(page),
-        { lateQuanta: page.sinkPlaysLateQuantaSilent, letIn: true });
+    return explain(page.recorder.samples(), await toldOf(page), {
+        lateQuanta: page.sinkPlaysLateQuantaSilent,
+        letIn: true,
+    });
 }
 
 // The longest run of silence in the sound heard from a point on.
 export function longestSilence(heard, from) {
-    let longest = 0, run = 0;
+    let longest = 0,
+        run = 0;
     for (let i = from; i < heard.length; i++) {
         run = heard[i] === 0 ? run + 1 : 0;
         longest = Math.max(longest, run);
@@ -386,8 +456,10 @@ export function playsMusic(heard, clock, from, count, world, late = []) {
     const music = musicOf(world);
     const silentBySink = i => late.some(l => i >= l.at && i < l.at + l.length);
     // Where a silence was let in, the sound after it is that much later.
-    const letInBefore = i => late.reduce((sum, l) => sum + (l.letIn && l.at + l.length <= i ? l.length : 0), 0);
-    if (from + count > heard.length || clock + from + count - letInBefore(from) > music.length) return false;
+    const letInBefore = i =>
+        late.reduce((sum, l) => sum + (l.letIn && l.at + l.length <= i ? l.length : 0), 0);
+    if (from + count > heard.length || clock + from + count - letInBefore(from) > music.length)
+        return false;
     for (let i = from; i < from + count; i++)
         if (!silentBySink(i) && heard[i] !== music[clock + i - letInBefore(i)]) return false;
     return true;

@@ -69,7 +69,7 @@ export function fromRgba(rgba, w, h, channels = 4) {
     const pixels = new Uint32Array(w * h);
     for (let i = 0; i < w * h; i++) {
         const p = i * channels;
-        pixels[i] = (rgba[p] << 16 | rgba[p + 1] << 8 | rgba[p + 2]) >>> 0;
+        pixels[i] = ((rgba[p] << 16) | (rgba[p + 1] << 8) | rgba[p + 2]) >>> 0;
     }
     return { width: w, height: h, pixels };
 }
@@ -78,7 +78,9 @@ export function fromRgba(rgba, w, h, channels = 4) {
 // interlaced.
 export function decodePng(png) {
     let at = 8;
-    let w = 0, h = 0, type = 0;
+    let w = 0,
+        h = 0,
+        type = 0;
     const data = [];
     while (at < png.length) {
         const length = png.readUInt32BE(at);
@@ -110,7 +112,9 @@ export function decodePng(png) {
             else if (filter === 3) v += (a + b) >> 1;
             else if (filter === 4) {
                 const p = a + b - c;
-                const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+                const pa = Math.abs(p - a),
+                    pb = Math.abs(p - b),
+                    pc = Math.abs(p - c);
                 v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
             }
             out[y * stride + x] = v & 0xff;
@@ -152,7 +156,7 @@ export function pixelsNotStatic(picture, expected) {
 // moves over it: dark greys.
 function isOpenGround(c) {
     const grey = c & 0xff;
-    return grey < 32 && c === (grey | grey << 8 | grey << 16);
+    return grey < 32 && c === (grey | (grey << 8) | (grey << 16));
 }
 
 // The view moves by whole cells and eases to rest short of its target: a
@@ -161,9 +165,12 @@ const shiftReach = 160;
 const sampleSpacing = 4;
 
 function agreementAt(before, after, across, offset) {
-    let same = 0, compared = 0;
-    const dx = across ? offset : 0, dy = across ? 0 : offset;
-    const mx = across ? shiftReach : 0, my = across ? 0 : shiftReach;
+    let same = 0,
+        compared = 0;
+    const dx = across ? offset : 0,
+        dy = across ? 0 : offset;
+    const mx = across ? shiftReach : 0,
+        my = across ? 0 : shiftReach;
     for (let y = hudHeight + my; y < height - my; y += sampleSpacing) {
         for (let x = mx; x < width - mx; x += sampleSpacing) {
             const seen = after.pixels[y * width + x];

@@ -28,16 +28,21 @@ const acts = [
     value => ({ noise: raw(`scenario-noise-${value}.raw`) }),
 ];
 
-test('the audio processor makes the synthesiser\'s sound from the page\'s changes, quantum for quantum', () => {
+test("the audio processor makes the synthesiser's sound from the page's changes, quantum for quantum", () => {
     const expected = raw('scenario.raw');
     const changes = JSON.parse(readFileSync(join(folder, 'scenario.json'), 'utf8'));
     const processor = processorFrom({ world: 0, music: 1, noise: raw('scenario-noise-1.raw') });
     for (let at = 0; at < expected.length; at += quantum) {
-        const now = changes.filter(([q]) => q * quantum === at)
+        const now = changes
+            .filter(([q]) => q * quantum === at)
             .map(([, act, effect, value]) => acts[act](value, effect));
         const made = processor.quantum(now);
         const wrong = made.findIndex((s, i) => s !== expected[at + i]);
-        assert.equal(wrong, -1, `sample ${at + wrong}: ${made[wrong]}, where the synthesiser made ` +
-            `${expected[at + wrong]}`);
+        assert.equal(
+            wrong,
+            -1,
+            `sample ${at + wrong}: ${made[wrong]}, where the synthesiser made ` +
+                `${expected[at + wrong]}`,
+        );
     }
 });

@@ -17,9 +17,11 @@ set(ZORV_WORKER_FILES "")
 foreach(file IN LISTS files)
     file(SHA256 ${SITE}/${file} hash)
     string(APPEND listing "${file} ${hash}\n")
-    string(APPEND ZORV_WORKER_FILES "'${file}', ")
+    string(APPEND ZORV_WORKER_FILES "${file}', '")
 endforeach()
-string(REGEX REPLACE ", $" "" ZORV_WORKER_FILES "${ZORV_WORKER_FILES}")
+# The template quotes the list as one string, so that it is JavaScript as it
+# stands: the quotes between the names are written here.
+string(REGEX REPLACE "', '$" "" ZORV_WORKER_FILES "${ZORV_WORKER_FILES}")
 string(SHA256 digest "${listing}")
 string(SUBSTRING ${digest} 0 16 ZORV_WORKER_DIGEST)
 

@@ -104,31 +104,6 @@ int gameKeyOf(int browserKey, int location) {
 std::array<std::uint8_t, keyCount> fingersOn{};
 
 std::size_t slotOf(int key) { return static_cast<std::size_t>(key); }
-
-// The page forwards every key that goes down or up. Browser key repeat is
-// dropped, as the desktop turns repeat off; the Esc with which the browser
-// leaves full screen is the browser's alone. Tab, Space, the arrows and the
-// other keys that would scroll or move the focus lose their default action,
-// but the browser's own shortcuts (with Control, Alt or Meta, and the
-// function keys) keep theirs.
-EM_JS(void, listenToPageKeys, (), {
-    function keepsDefault(event) {
-        return event.ctrlKey || event.metaKey || event.altKey ||
-               (event.keyCode >= 112 && event.keyCode <= 123);
-    }
-    function forward(event, down) {
-        if (!keepsDefault(event)) event.preventDefault();
-        if (event.repeat) return;
-        if (down && event.key == "Escape" && document.fullscreenElement) return;
-        (down ? _zorvKeyDown : _zorvKeyUp)(event.keyCode, event.location);
-    }
-    window.addEventListener(
-        "keydown", function(e) { forward(e, true); });
-    window.addEventListener(
-        "keyup", function(e) { forward(e, false); });
-    window.addEventListener(
-        "blur", function() { _zorvReleaseKeys(); });
-});
 } // namespace
 
 void listenToKeys() {

@@ -11,16 +11,6 @@
 
 #include <cstdint>
 
-// In keep.js: listens for the page being hidden, frozen or left, and keeps
-// the run then; fills `into` (of capacity bytes) from the tab's storage and
-// returns the length, or -1 when nothing there reads as a kept run (and
-// removes it); removes what was kept.
-extern "C" {
-void zorvKeepWhenLeaving(int length);
-int zorvLoadKept(std::uint8_t* into, int capacity);
-void zorvForgetKept();
-}
-
 namespace zorv {
 
 namespace {
@@ -42,10 +32,10 @@ void letGoOfRestoredKeys() {
 } // namespace
 
 bool restoreKeptRun() {
-    const int length = zorvLoadKept(kept.data(), static_cast<int>(kept.size()));
+    const int length = loadKeptFromTab(kept.data(), static_cast<int>(kept.size()));
     if (length < 0) return false;
     if (!restoreRun(kept.data(), static_cast<std::size_t>(length))) {
-        zorvForgetKept();
+        forgetKeptInTab();
         return false;
     }
     letGoOfRestoredKeys();
@@ -53,9 +43,9 @@ bool restoreKeptRun() {
     return true;
 }
 
-void keepRunWhenLeaving() { zorvKeepWhenLeaving(static_cast<int>(kept.size())); }
+void keepRunWhenLeaving() { keepInTabWhenLeaving(static_cast<int>(kept.size())); }
 
-void forgetKeptRun() { zorvForgetKept(); }
+void forgetKeptRun() { forgetKeptInTab(); }
 
 } // namespace zorv
 

@@ -3,7 +3,7 @@
 // the tab's own sessionStorage, as long as the tab: a new tab or window
 // starts at the title. Storage that is full, refused or missing leaves the
 // game playing, silently.
-/* global _zorvKeepRun */
+/* global _zorvKeepRun, zorvKept */
 mergeInto(LibraryManager.library, {
     $zorvKept: {
         key: 'phloxen-zorv-run',
@@ -28,8 +28,8 @@ mergeInto(LibraryManager.library, {
 
     // Kept when the page is hidden, frozen or left, the moments after which
     // the browser may discard or reload it: not on every frame.
-    zorvKeepWhenLeaving__deps: ['$zorvKept'],
-    zorvKeepWhenLeaving: function (length) {
+    keepInTabWhenLeaving__deps: ['$zorvKept'],
+    keepInTabWhenLeaving: function (length) {
         function keep() {
             var at = _zorvKeepRun();
             if (!at) return;
@@ -52,8 +52,8 @@ mergeInto(LibraryManager.library, {
 
     // The kept run's bytes into the module's memory; -1 when there is none
     // that reads as one. The C++ checks what the bytes say.
-    zorvLoadKept__deps: ['$zorvKept'],
-    zorvLoadKept: function (into, capacity) {
+    loadKeptFromTab__deps: ['$zorvKept'],
+    loadKeptFromTab: function (into, capacity) {
         var bytes;
         try {
             var text = zorvKept.storage().getItem(zorvKept.key);
@@ -72,8 +72,8 @@ mergeInto(LibraryManager.library, {
     },
 
     // The game ended: what was kept goes with it.
-    zorvForgetKept__deps: ['$zorvKept'],
-    zorvForgetKept: function () {
+    forgetKeptInTab__deps: ['$zorvKept'],
+    forgetKeptInTab: function () {
         zorvKept.remove();
     },
 });

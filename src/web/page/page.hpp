@@ -1,15 +1,17 @@
 // The browser platform layer, the part that runs on the page's own thread:
 // C++ built into the page's module (phloxen-zorv.wasm), with the page's
-// script beside it in EM_JS blocks. The browser calls it: main() at load,
-// then the animation frames, key and gesture listeners it sets up. The
-// game's own loop (game/game.hpp) runs inside it; the minimal floor page in
-// bench/ uses the same presentation and audio path through the declarations
-// below. The sound itself is made on the audio thread by worklet/, and the
-// files served beside the module are in site/.
+// script beside it in emscripten libraries (the .js files of this folder).
+// The browser calls it: main() at load, then the animation frames, key and
+// gesture listeners it sets up. The game's own loop (game/game.hpp) runs
+// inside it; the minimal floor page in bench/ uses the same presentation
+// and audio path through the declarations below. The sound itself is made
+// on the audio thread by worklet/, and the files served beside the module
+// are in site/.
 #pragma once
 
 #include "game/game.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <emscripten/emscripten.h>
 
@@ -159,4 +161,50 @@ EMSCRIPTEN_KEEPALIVE void zorvWorkletReports(std::uint32_t change, std::int32_t 
 // The page is hidden, frozen or left: keeps the run and returns where its
 // bytes are, or null once the game has ended.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zorvKeepRun();
+}
+
+// The page's script, in the emscripten libraries of this folder, each beside
+// the C++ that calls it; for that C++ alone.
+extern "C" {
+// video.js: puts the width x height image whose canvas bytes lie at bytes
+// on the canvas, every frame.
+void putOnCanvas(const std::uint32_t* bytes, int width, int height);
+// video.js: the measures of a frame (start to end, drawn up to drawn) with
+// the ticks run so far, and of its ticks, in the page clock's milliseconds.
+void markFrame(double start, double drawn, double end, std::uint32_t ticks);
+void markTicks(double start, double end);
+// video.js: asks the browser for full screen, or out of it.
+void switchFullscreen();
+// audio.js: from the first gesture on the page on, plays the sound at rate
+// samples a second in the worklet or, in buffers of bufferLength samples,
+// through zorvFillAudio; both join startUpFrames after a fresh context
+// starts, and the page says so where none has started patience ms after
+// its gesture.
+void startAudioOnGesture(int rate, int bufferLength, int startUpFrames, int patience);
+// audio.js: closes the page's sound.
+void stopPageAudio();
+// audio.js: posts to the worklet what changed, the change's number first:
+// the world and the music where not -1, the 65,536 entries at noise where
+// not null, and effectCount triples (effect, start, ifSilent) at effects.
+void postToWorklet(std::uint32_t number, int world, int music,
+                   const std::atomic<std::int16_t>* noise, const std::int32_t* effects,
+                   int effectCount);
+// pads.js: the controls held on every connected pad together, one bit
+// each (the standard or other first buttons by their index, then the left
+// stick's directions from firstStick on), or -1 with no pad connected.
+int readPadControls(int standard, int other, int firstStick);
+// pads.js: tells zorvPadsChanged of pads that come and go, once.
+void listenToPadEvents();
+// touch.js: holds the keys of the touch controls under each finger, once.
+void listenToPageTouches();
+// keys.js: forwards the page's keys to zorvKeyDown and zorvKeyUp, once.
+void listenToPageKeys();
+// keep.js: keeps the run (zorvKeepRun, length bytes) in the tab whenever
+// the page is hidden, frozen or left, once.
+void keepInTabWhenLeaving(int length);
+// keep.js: fills into (capacity bytes) with what the tab kept and returns
+// its length, or -1 when nothing there reads as a kept run (removing it).
+int loadKeptFromTab(std::uint8_t* into, int capacity);
+// keep.js: removes what the tab kept.
+void forgetKeptInTab();
 }

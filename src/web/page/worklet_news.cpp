@@ -106,26 +106,6 @@ void noteEffectStart(const std::atomic<std::int32_t>& envelope, std::int32_t sta
 }
 
 void noteNoiseTable() { news.noiseTable = news.listening; }
-
-// What changed since the last animation frame, for the worklet. A message
-// posted while the context closes is lost with it.
-EM_JS(void, postToWorklet,
-      (std::uint32_t number, int world, int music, const std::atomic<std::int16_t>* noise,
-       const std::int32_t* effects, int effectCount),
-      {
-          var node = (Module.zorvPage || {}).worklet;
-          if (!node) return;
-          var change = {change : number};
-          if (world >= 0) change.world = world;
-          if (music >= 0) change.music = music;
-          if (noise) change.noise = HEAP16.slice(noise >> 1, (noise >> 1) + 65536);
-          if (effectCount)
-              change.effects = HEAP32.slice(effects >> 2, (effects >> 2) + 3 * effectCount);
-          try {
-              node.port.postMessage(change, change.noise ? [change.noise.buffer] : []);
-          } catch (e) {}
-      });
-
 } // namespace
 
 void relaySoundToWorklet() { soundRelay = {noteEffectStart, noteNoiseTable}; }

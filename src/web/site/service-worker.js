@@ -6,12 +6,15 @@
 // of files and the digest in.
 'use strict';
 
-const files = [@ZORV_WORKER_FILES@];
+// One string, so that the template is JavaScript as it stands: the build
+// writes in the names and the quotes between them.
+const files = ['@ZORV_WORKER_FILES@'];
 // The scope and the digest in the name: two copies of the game in two
 // folders of one origin keep apart, and each build is a cache of its own.
 const ourCaches = `phloxen-zorv ${self.registration.scope} `;
 const cacheName = `${ourCaches}@ZORV_WORKER_DIGEST@`;
-const urls = files.map(file => new URL(file, self.location).href)
+const urls = files
+    .map(file => new URL(file, self.location).href)
     .filter(url => url.startsWith(self.registration.scope));
 const pageUrl = new URL('index.html', self.location).href;
 
@@ -34,11 +37,13 @@ self.addEventListener('install', event => {
 });
 
 self.addEventListener('activate', event => {
-    event.waitUntil((async () => {
-        for (const name of await caches.keys())
-            if (name.startsWith(ourCaches) && name !== cacheName) await caches.delete(name);
-        await self.clients.claim();
-    })());
+    event.waitUntil(
+        (async () => {
+            for (const name of await caches.keys())
+                if (name.startsWith(ourCaches) && name !== cacheName) await caches.delete(name);
+            await self.clients.claim();
+        })(),
+    );
 });
 
 // The cached URL that answers the request, or null for one that is not ours.

@@ -79,7 +79,10 @@ class ZorvSynthesiser extends AudioWorkletProcessor {
         const wanted = Math.floor(this.position + out.length * this.step) - base;
         const at = this.synth.render(wanted) >> 2;
         for (let i = 0; i < out.length; i++)
-            out[i] = this.floats[at + Math.min(Math.floor(this.position + i * this.step) - base, wanted - 1)];
+            out[i] =
+                this.floats[
+                    at + Math.min(Math.floor(this.position + i * this.step) - base, wanted - 1)
+                ];
         this.position += out.length * this.step;
         this.report(wanted);
         return true;
