@@ -159,36 +159,54 @@ export function keptCases(session) {
         }
     });
 
-    test('storage that is full or that throws leaves the game playing as ever, silently', async t => {
-        const failing = [
-            [
-                'full',
-                () => {
-                    Storage.prototype.setItem = () => {
-                        throw new DOMException('full', 'QuotaExceededError');
-                    };
-                },
+    test('storage that fills up or that throws leaves the game playing as ever, silently', async t => {
+        // Full once a run has been kept: the older run must not come back.
+        const full = await openGame(t, {
+            init: [
+                [
+                    () => {
+                        const set = Storage.prototype.setItem;
+                        Storage.prototype.setItem = function (...args) {
+                            if (window.zorvTestStorageFull)
+                                throw new DOMException('full', 'QuotaExceededError');
+                            return set.apply(this, args);
+                        };
+                    },
+                ],
             ],
-            [
-                'throwing',
-                () => {
-                    Object.defineProperty(window, 'sessionStorage', {
-                        get: () => {
-                            throw new DOMException('refused', 'SecurityError');
-                        },
-                    });
-                },
+        });
+        await playSomeWay(full);
+        await hide(full);
+        assert.ok(await keptText(full), 'nothing kept before the storage filled up');
+        await full.evaluate(() => {
+            window.zorvTestStorageFull = true;
+        });
+        await runFrames(full, 8);
+        await hide(full);
+        await H.reload(full);
+        await H.runUntil(full, H.showsTitle, 'the title once the storage was full');
+        await H.startInPlay(full);
+        await H.assertNoProblems(full, 'full');
+        await full.close();
+
+        const throwing = await openGame(t, {
+            init: [
+                [
+                    () => {
+                        Object.defineProperty(window, 'sessionStorage', {
+                            get: () => {
+                                throw new DOMException('refused', 'SecurityError');
+                            },
+                        });
+                    },
+                ],
             ],
-        ];
-        for (const [what, fault] of failing) {
-            const page = await openGame(t, { init: [[fault]] });
-            await playSomeWay(page);
-            await hide(page);
-            await H.reload(page);
-            await H.runUntil(page, H.showsTitle, `the title with storage ${what}`);
-            await H.startInPlay(page);
-            await H.assertNoProblems(page, what);
-            await page.close();
-        }
+        });
+        await playSomeWay(throwing);
+        await hide(throwing);
+        await H.reload(throwing);
+        await H.runUntil(throwing, H.showsTitle, 'the title with storage that throws');
+        await H.startInPlay(throwing);
+        await H.assertNoProblems(throwing, 'throwing');
     });
 }

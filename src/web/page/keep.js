@@ -40,7 +40,9 @@ mergeInto(LibraryManager.library, {
             try {
                 zorvKept.storage().setItem(zorvKept.key, JSON.stringify({ run: btoa(text) }));
             } catch (e) {
-                // Full, refused or missing: the game plays on as ever.
+                // Full, refused or missing: the game plays on as ever, and
+                // an older run kept before is not left to be taken back.
+                zorvKept.remove();
             }
         }
         document.addEventListener('visibilitychange', function () {
