@@ -3,9 +3,9 @@
 /* global _zorvPadsChanged, _zorvPadsLetGo */
 mergeInto(LibraryManager.library, {
     // Returns the controls held on every connected pad together, one bit
-    // each (the first standard or other buttons by their index, then the
-    // left stick's four directions from the bit firstStick), or -1 when no
-    // pad is connected. A button counts when pressed, or, where the engine
+    // each (a pad's first buttons by their index, standard of them with the
+    // standard mapping and other without, then the left stick's four
+    // directions from the bit firstStick), or -1 when no pad is connected. A button counts when pressed, or, where the engine
     // gives plain numbers, at half its travel; a stick direction past half
     // way. A reading outside an axis's range, or none at all, is no push,
     // and a pad's list may hold gaps.

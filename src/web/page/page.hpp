@@ -190,8 +190,9 @@ void postToWorklet(std::uint32_t number, int world, int music,
                    const std::atomic<std::int16_t>* noise, const std::int32_t* effects,
                    int effectCount);
 // pads.js: the controls held on every connected pad together, one bit
-// each (the standard or other first buttons by their index, then the left
-// stick's directions from firstStick on), or -1 with no pad connected.
+// each: a pad's first buttons by their index (standard of them with the
+// standard mapping, other without), then the left stick's four directions
+// from firstStick on; or -1 with no pad connected.
 int readPadControls(int standard, int other, int firstStick);
 // pads.js: tells zorvPadsChanged of pads that come and go, once.
 void listenToPadEvents();
