@@ -394,48 +394,71 @@ async function firstFrames(open) {
 
 console.log('a run kept in the tab');
 {
-    // A game played a little on the phone, then hidden again and again: each
-    // keep timed on the page's thread, around the listeners that keep it.
+    // A game played on the phone, the page seen hidden every 150 ms or so
+    // meanwhile: each keep of the game as it then stands, timed on the page's
+    // thread around the listeners that keep it.
     const browser = await launch();
     const page = await openPage(browser, gameAddress, [], phone);
     await page.waitForFunction(() => window.zorvBench.frames.length > 0);
     await page.keyboard.press('a');
-    await page.keyboard.down('ArrowRight');
-    await page.waitForTimeout(1500);
-    await page.keyboard.up('ArrowRight');
-    const keeps = await page.evaluate(() => {
-        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
-        const times = [];
-        for (let i = 0; i < 200; i++) {
+    await page.evaluate(() => {
+        window.zorvBench.keeps = [];
+        window.zorvBench.keepNow = () => {
+            Object.defineProperty(document, 'visibilityState', {
+                value: 'hidden',
+                configurable: true,
+            });
             const start = performance.now();
             document.dispatchEvent(new Event('visibilitychange'));
-            times.push(performance.now() - start);
-        }
-        return { times, kept: sessionStorage.getItem('phloxen-zorv-run').length };
+            window.zorvBench.keeps.push(performance.now() - start);
+            delete document.visibilityState;
+        };
     });
+    const keys = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'];
+    for (let i = 0; i < 100; i++) {
+        if (i % 10 === 0) await page.keyboard.down(keys[(i / 10) % 4]);
+        await page.waitForTimeout(150);
+        await page.evaluate(() => window.zorvBench.keepNow());
+        if (i % 10 === 9) await page.keyboard.up(keys[((i - 9) / 10) % 4]);
+    }
+    const keeps = await page.evaluate(() => window.zorvBench.keeps);
+    const kept = await page.evaluate(() => sessionStorage.getItem('phloxen-zorv-run').length);
     note(
-        `keeping: median ${round(median(keeps.times), 3)} ms, slowest ${round(Math.max(...keeps.times), 3)} ms ` +
-            `over ${keeps.times.length} keeps`,
+        `keeping: median ${round(median(keeps), 3)} ms, slowest ${round(Math.max(...keeps), 3)} ms ` +
+            `over ${keeps.length} keeps in play`,
     );
     report(
         'keeping the run, 95th percentile',
-        round(percentile(keeps.times, 0.95), 3),
+        round(percentile(keeps, 0.95), 3),
         ' ms',
         2,
         (v, l) => v <= l,
     );
-    report('the kept run', round(keeps.kept / 1024, 1), ' KB', 64, (v, l) => v <= l);
-    // Loads of the same tab that find it: navigation to the restored game's
-    // first frame.
-    const restored = [];
-    for (let i = 0; i < 7; i++) {
-        await page.reload();
+    report('the kept run', round(kept / 1024, 1), ' KB', 64, (v, l) => v <= l);
+    // Loads of the same tab, navigation to the first frame: one that finds
+    // the run (its reload keeps it), one that finds nothing, in turn.
+    const firstFrame = async () => {
         await page.waitForFunction(() => window.zorvBench.frames.length > 0);
         const first = await page.evaluate(() => window.zorvBench.frames[0]);
-        restored.push(first.start + first.duration);
+        return first.start + first.duration;
+    };
+    const restored = [];
+    const fresh = [];
+    for (let i = 0; i < 7; i++) {
+        await page.reload();
+        restored.push(await firstFrame());
+        await page.evaluate(() => {
+            sessionStorage.clear();
+            Storage.prototype.setItem = () => {};
+        });
+        await page.reload();
+        fresh.push(await firstFrame());
+        await page.keyboard.press('a');
+        await page.waitForTimeout(300);
     }
     note(
-        `ms from navigation to the restored game's first frame on the phone: ${restored.map(v => round(v, 0)).join(', ')}`,
+        `ms from navigation to the restored game's first frame on the phone: ${restored.map(v => round(v, 0)).join(', ')}; ` +
+            `to the title's in the same tab, in turn: ${fresh.map(v => round(v, 0)).join(', ')}`,
     );
     report(
         'restored first frame on a phone (median of 7)',

@@ -9,16 +9,47 @@
 #include "game/game.hpp"
 #include "web/page/page.hpp"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace zorv {
 
 namespace {
 KeptRun kept{};
 
-// Bound to what keep.js reads: the stored text is the kept run in base64
-// inside a little JSON, and the budget is 64 KB of it.
-static_assert((keptBytes + 2) / 3 * 4 + 64 <= 64 * 1024);
+// The text the tab stores, {"run":"<the kept run in base64>"}, written here
+// rather than by the page's script: a keep then costs the script one
+// decoding of plain ASCII and the storage's own write.
+constexpr std::string_view textStart = "{\"run\":\"";
+constexpr std::string_view textEnd = "\"}";
+constexpr std::size_t base64Length = (keptBytes + 2) / 3 * 4;
+constexpr std::size_t textLength = textStart.size() + base64Length + textEnd.size();
+static_assert(textLength <= 64 * 1024, "the kept run's budget in the tab");
+std::array<char, textLength> text{};
+
+constexpr std::string_view base64Digits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+void writeBase64(const std::uint8_t* bytes, std::size_t length, char* out) {
+    for (std::size_t i = 0; i < length; i += 3, out += 4) {
+        const std::size_t left = length - i;
+        const std::uint32_t group = std::uint32_t{bytes[i]} << 16 |
+                                    (left > 1 ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
+                                    (left > 2 ? bytes[i + 2] : 0);
+        out[0] = base64Digits[group >> 18];
+        out[1] = base64Digits[group >> 12 & 63];
+        out[2] = left > 1 ? base64Digits[group >> 6 & 63] : '=';
+        out[3] = left > 2 ? base64Digits[group & 63] : '=';
+    }
+}
+
+void writeText() {
+    char* out = text.data();
+    textStart.copy(out, textStart.size());
+    writeBase64(kept.data(), kept.size(), out + textStart.size());
+    textEnd.copy(out + textStart.size() + base64Length, textEnd.size());
+}
 
 // The restored page holds no key: no finger, pad or key is on it yet. What
 // the run held is let go of, as when the page loses the focus.
@@ -43,7 +74,7 @@ bool restoreKeptRun() {
     return true;
 }
 
-void keepRunWhenLeaving() { keepInTabWhenLeaving(static_cast<int>(kept.size())); }
+void keepRunWhenLeaving() { keepInTabWhenLeaving(static_cast<int>(text.size())); }
 
 void forgetKeptRun() { forgetKeptInTab(); }
 
@@ -52,10 +83,12 @@ void forgetKeptRun() { forgetKeptInTab(); }
 using namespace zorv;
 
 // The page is hidden, frozen or left: the run as it stands, with the sound
-// where the synthesiser playing it has got to. Nothing once the game ended.
-const std::uint8_t* zorvKeepRun() {
+// where the synthesiser playing it has got to, as the text to store.
+// Nothing once the game ended.
+const char* zorvKeepRun() {
     if (gameState == Quit) return nullptr;
     settleSoundForKeeping();
     keepRun(kept);
-    return kept.data();
+    writeText();
+    return text.data();
 }

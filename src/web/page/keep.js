@@ -30,15 +30,14 @@ mergeInto(LibraryManager.library, {
     // the browser may discard or reload it: not on every frame.
     keepInTabWhenLeaving__deps: ['$zorvKept'],
     keepInTabWhenLeaving: function (length) {
+        var ascii = new TextDecoder();
         function keep() {
             var at = _zorvKeepRun();
             if (!at) return;
-            var bytes = HEAPU8.subarray(at, at + length);
-            var text = '';
-            for (var i = 0; i < bytes.length; i += 4096)
-                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
             try {
-                zorvKept.storage().setItem(zorvKept.key, JSON.stringify({ run: btoa(text) }));
+                zorvKept
+                    .storage()
+                    .setItem(zorvKept.key, ascii.decode(HEAPU8.subarray(at, at + length)));
             } catch (e) {
                 // Full, refused or missing: the game plays on as ever, and
                 // an older run kept before is not left to be taken back.

@@ -158,9 +158,9 @@ EMSCRIPTEN_KEEPALIVE void zorvWorkletStops();
 EMSCRIPTEN_KEEPALIVE void zorvWorkletReports(std::uint32_t change, std::int32_t clock,
                                              std::int32_t explosion, std::int32_t rumble,
                                              std::int32_t chime);
-// The page is hidden, frozen or left: keeps the run and returns where its
-// bytes are, or null once the game has ended.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* zorvKeepRun();
+// The page is hidden, frozen or left: keeps the run and returns where the
+// text to store is, or null once the game has ended.
+EMSCRIPTEN_KEEPALIVE const char* zorvKeepRun();
 }
 
 // The page's script, in the emscripten libraries of this folder, each beside
@@ -200,8 +200,8 @@ void listenToPadEvents();
 void listenToPageTouches();
 // keys.js: forwards the page's keys to zorvKeyDown and zorvKeyUp, once.
 void listenToPageKeys();
-// keep.js: keeps the run (zorvKeepRun, length bytes) in the tab whenever
-// the page is hidden, frozen or left, once.
+// keep.js: keeps the run (the length characters of text that zorvKeepRun
+// writes) in the tab whenever the page is hidden, frozen or left, once.
 void keepInTabWhenLeaving(int length);
 // keep.js: fills into (capacity bytes) with what the tab kept and returns
 // its length, or -1 when nothing there reads as a kept run (removing it).
