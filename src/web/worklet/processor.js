@@ -14,7 +14,7 @@
 // Every so often the processor reports back where the sound has got to
 // ({ change, sound }: the last change applied, the clock and envelopes), so
 // that the page can keep a run with its sound as it plays.
-const reportFrames = 1024;
+const reportFrames = 4096;
 
 class ZorvSynthesiser extends AudioWorkletProcessor {
     constructor(options) {
@@ -54,8 +54,9 @@ class ZorvSynthesiser extends AudioWorkletProcessor {
         }
     }
 
-    // About forty times a second: a message a quantum would cost the
-    // page's thread more than the little it makes the kept sound closer.
+    // About ten times a second: each message is work for the audio thread,
+    // which must never be late, and a kept run's sound a tenth of a second
+    // behind is nothing beside the silence until the next gesture.
     report(frames) {
         this.sinceReport += frames;
         if (this.sinceReport < reportFrames) return;
