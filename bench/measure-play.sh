@@ -18,12 +18,21 @@
 # (from the key that starts the game, when the minimal program has long drawn
 # its first frame), so start-up and shut-down are left out of the ratio;
 # peak memory is that of the whole process. Exits 1 if a budget is missed.
+#
+# PLAY_FULLSCREEN=1 measures full screen on a 1920x1080 screen instead: the
+# game switched to full screen with Return before play, against the minimal
+# program writing every pixel of a full-screen mode of that size and flipping
+# it. Each then has a screen of its own (a second Xvfb for the minimal
+# program), as on a desktop, where one full-screen program hides the other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/release}
 seconds=${PLAY_SECONDS:-20}
 sound=${PLAY_SOUND:-1}
+fullscreen=${PLAY_FULLSCREEN:-0}
+screen=1280x1024
+[ "$fullscreen" = 1 ] && screen=1920x1080
 game=$build/phloxen-zorv
 minimal=$build/bench/minimal/zorv-minimal
 for program in "$game" "$minimal"; do
@@ -48,16 +57,30 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "measure-play: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 2; }
-export DISPLAY=":$(head -n1 "$work/display")"
-# A window manager, so that windows are mapped, focused and decorated as on a
-# desktop.
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+# A display of our own: Xvfb picks a free number and writes it to fd 3; and
+# a window manager, so that windows are mapped, focused and decorated as on a
+# desktop, and full-screen requests are honoured. Sets started_display to
+# the display's name.
+start_display() {
+    local name=$1
+    Xvfb -screen 0 "${screen}x24" -nolisten tcp -displayfd 3 3>"$work/$name.display" >"$work/$name-xvfb.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/$name.display" ] && break; sleep 0.1; done
+    [ -s "$work/$name.display" ] || { echo "measure-play: Xvfb did not start" >&2; cat "$work/$name-xvfb.log" >&2; exit 2; }
+    started_display=":$(head -n1 "$work/$name.display")"
+    DISPLAY=$started_display openbox >"$work/$name-openbox.log" 2>&1 &
+    pids+=($!)
+}
+start_display game
+display=$started_display
+minimal_display=$display
+minimal_args=($((seconds + 10)))
+if [ "$fullscreen" = 1 ]; then
+    start_display minimal
+    minimal_display=$started_display
+    minimal_args+=(full)
+fi
+export DISPLAY=$display
 sleep 1
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -124,17 +147,23 @@ find_window() {
     timeout 10 xdotool search --sync --name "$1" | head -n1
 }
 
-echo "measure-play: the minimal program and the game on $DISPLAY, ${seconds} s of play"
+shown=window
+[ "$fullscreen" = 1 ] && shown="full screen"
+echo "measure-play: the minimal program on $minimal_display and the game on $DISPLAY, $screen, $shown, ${seconds} s of play"
 # The minimal program runs on its own until well after the game's play ends.
-start_measured minimal "$minimal" $((seconds + 10))
+DISPLAY=$minimal_display start_measured minimal "$minimal" "${minimal_args[@]}"
 min_runner=$runner min_program=$program
-find_window '^zorv-minimal$' >/dev/null
+DISPLAY=$minimal_display find_window '^zorv-minimal$' >/dev/null
 audio=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null)
 [ "$sound" = 0 ] && audio=(SDL_AUDIODRIVER=none)
 start_measured game env PHLOXEN_ZORV_REPORT=1 "${audio[@]}" "$game"
 game_runner=$runner game_program=$program
 window=$(find_window '^Phloxen Zorv$')
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+if [ "$fullscreen" = 1 ]; then
+    xdotool key Return
+    sleep 1
+fi
 xdotool key x # any key but Esc, Return and M starts a game
 game_from_ms=$(now_ms)
 min_from=$(cpu_ns "$min_program")
@@ -176,7 +205,7 @@ report=$(grep -E '^phloxen-zorv: [0-9]+ frames, [0-9]+ ticks in [0-9]+ ms' "$wor
 [ -n "$report" ] || { echo "measure-play: the game wrote no pace report" >&2; cat "$work/game.err" >&2; exit 1; }
 read -r frames ticks ms < <(sed -E 's/^phloxen-zorv: ([0-9]+) frames, ([0-9]+) ticks in ([0-9]+) ms.*/\1 \2 \3/' <<<"$report")
 
-awk -v hz=1000000000 -v sound="$sound" \
+awk -v hz=1000000000 -v sound="$sound" -v full="$fullscreen" \
     -v mc=$((min_to - min_from)) -v mw=$((game_to_ms - game_from_ms)) -v mk="$min_kib" \
     -v gc=$((game_to - game_from)) -v gw=$((game_to_ms - game_from_ms)) -v gk="$game_kib" -v ac=$((audio_to - audio_from)) \
     -v frames="$frames" -v ticks="$ticks" -v ms="$ms" 'BEGIN {
@@ -185,7 +214,7 @@ awk -v hz=1000000000 -v sound="$sound" \
     cpu_ratio = mrate > 0 ? grate / mrate : 99
     mem_ratio = gk / mk
     printf "%-30s %8s %8s %9s %9s\n", "", "CPU s", "over s", "% core", "peak MiB"
-    printf "%-30s %8.2f %8.2f %9.1f %9.1f\n", "minimal program", mcpu, mw / 1000, 100 * mrate, mk / 1024
+    printf "%-30s %8.2f %8.2f %9.1f %9.1f\n", full ? "minimal program, full screen" : "minimal program", mcpu, mw / 1000, 100 * mrate, mk / 1024
     printf "%-30s %8.2f %8.2f %9.1f %9.1f\n", sound == 0 ? "game, silent" : "game, sound to /dev/null",
            gcpu, gw / 1000, 100 * grate, gk / 1024
     if (ac > 0) printf "%-30s %8.2f %8.2f %9.1f\n", "  of which SDL audio thread", ac / hz, gw / 1000, 100 * ac / hz / (gw / 1000)

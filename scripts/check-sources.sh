@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # House rules that the compiler does not check: only the two platform layers
-# (src/shell/ on SDL, src/web/ on emscripten) name SDL or emscripten, and every
-# source file is formatted.
+# (src/shell/ on SDL, src/web/ on emscripten) name SDL, emscripten or an OS's
+# own headers (POSIX's, Windows'), and every source file is formatted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +14,12 @@ if calls=$(grep -nE '\b(SDL|emscripten)_[A-Za-z0-9_]+[[:space:]]*\(|\bEM_(JS|ASM
 fi
 if includes=$(grep -nE '#include[[:space:]]*[<"]((SDL/)?SDL|emscripten)' $platform_free); then
     echo "SDL or emscripten headers are included outside src/shell/ and src/web/:"
+    echo "$includes"
+    status=1
+fi
+os_headers='windows|win(user|base|def|ver|nt|gdi|mm|sock2)|mmsystem|dsound|shellapi|io|direct|process|unistd|signal|csignal|pthread|dlfcn|fcntl|poll|termios|sys/[a-z_]+'
+if includes=$(grep -nE "#include[[:space:]]*<($os_headers)(\.h)?>" $platform_free); then
+    echo "An OS's own headers are included outside src/shell/ and src/web/:"
     echo "$includes"
     status=1
 fi

@@ -13,7 +13,7 @@ packages=(
     desktop-file-utils appstream time
     emscripten googletest chromium firefox-esr webkit2gtk-driver
     pulseaudio pulseaudio-utils
-    g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
 )
 
 # What building the Debian package needs is listed once, as debian/control's

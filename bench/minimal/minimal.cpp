@@ -1,9 +1,11 @@
 // The least a 640x480x32 software-surface game can cost: every pixel of the
 // screen surface written and the surface flipped at 30 frames per second,
 // presented through the game's own SDL settings. Nothing else: no audio, no
-// drawing beyond one colour a frame.
+// drawing beyond one colour a frame. With "full", the same in a full-screen
+// mode of the desktop's own size, the least a game that fills the screen at
+// its own size can cost.
 //
-//     zorv-minimal [SECONDS]      (20 when not given)
+//     zorv-minimal [SECONDS [full]]      (20 s in a 640x480 window when not given)
 //
 // On exit it writes the frames it presented and the milliseconds it ran to
 // stderr, in the form the game's pace report uses.
@@ -15,11 +17,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
-constexpr int width = 640;
-constexpr int height = 480;
+constexpr int windowWidth = 640;
+constexpr int windowHeight = 480;
 constexpr std::uint32_t defaultSeconds = 20;
+
+bool fullScreenAsked(int argc, char** argv) {
+    return argc > 2 && std::strcmp(argv[2], "full") == 0;
+}
 
 std::uint32_t runSeconds(int argc, char** argv) {
     if (argc < 2) return defaultSeconds;
@@ -34,8 +41,8 @@ void writeEveryPixel(SDL_Surface* screen, std::uint32_t colour) {
     const bool lock = SDL_MUSTLOCK(screen);
     if (lock) SDL_LockSurface(screen);
     auto* rows = static_cast<std::uint8_t*>(screen->pixels);
-    for (int y = 0; y < height; ++y)
-        std::fill_n(reinterpret_cast<std::uint32_t*>(rows + y * screen->pitch), width, colour);
+    for (int y = 0; y < screen->h; ++y)
+        std::fill_n(reinterpret_cast<std::uint32_t*>(rows + y * screen->pitch), screen->w, colour);
     if (lock) SDL_UnlockSurface(screen);
 }
 
@@ -57,7 +64,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorv-minimal: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Surface* screen = SDL_SetVideoMode(width, height, 32, 0);
+    const bool fullScreen = fullScreenAsked(argc, argv);
+    // Before the first mode SDL tells the desktop's size.
+    const SDL_VideoInfo* desktop = SDL_GetVideoInfo();
+    const int width = fullScreen ? desktop->current_w : windowWidth;
+    const int height = fullScreen ? desktop->current_h : windowHeight;
+    SDL_Surface* screen =
+        SDL_SetVideoMode(width, height, 32, fullScreen ? SDL_FULLSCREEN : std::uint32_t{0});
     if (screen == nullptr || screen->format->BytesPerPixel != 4) {
         std::fprintf(stderr, "zorv-minimal: no %dx%dx32 mode: %s\n", width, height, SDL_GetError());
         SDL_Quit();

@@ -7,9 +7,17 @@
 #include <cstdint>
 
 // The hot pixel and sample loops are built twice, for AVX2 and for any x86-64
-// processor, and the loader picks one at start. The thread sanitizer would
-// instrument that picker, which runs before the sanitizer is set up, so its
-// builds (and other processors) keep the one plain version.
+// processor, and one is picked at start. An ELF loader picks it (an indirect
+// function); elsewhere (Windows) the loop's first call asks the processor,
+// and every call goes through that answer. The thread sanitizer would
+// instrument the loader's picker, which runs before the sanitizer is set up,
+// so its builds (and other processors) keep the one plain version.
+//
+//     ZORV_VECTOR_LOOP(fillRect, (int x0, int y0, int x1, int y1, std::uint32_t colour),
+//                      (x0, y0, x1, y1, colour)) { ... }
+//
+// defines void fillRect(...) so: its parameters, then the names that pass
+// them on.
 #if defined(__SANITIZE_THREAD__)
 #define ZORV_THREAD_SANITIZER 1
 #elif defined(__has_feature)
@@ -17,10 +25,31 @@
 #define ZORV_THREAD_SANITIZER 1
 #endif
 #endif
-#if defined(__x86_64__) && !defined(ZORV_THREAD_SANITIZER)
-#define ZORV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#if defined(__x86_64__) && defined(__ELF__) && !defined(ZORV_THREAD_SANITIZER)
+#define ZORV_VECTOR_LOOP(name, params, args)                                                       \
+    __attribute__((target_clones("avx2", "default"))) void name params
+#elif defined(__x86_64__) && defined(__GNUC__) && !defined(ZORV_THREAD_SANITIZER)
+#define ZORV_VECTOR_LOOP(name, params, args)                                                       \
+    [[gnu::always_inline]] inline void name##Loop params;                                          \
+    [[gnu::target("avx2")]] void name##Avx2 params { name##Loop args; }                            \
+    void name params {                                                                             \
+        if (::zorv::processorHasAvx2())                                                            \
+            name##Avx2 args;                                                                       \
+        else                                                                                       \
+            name##Loop args;                                                                       \
+    }                                                                                              \
+    [[gnu::always_inline]] inline void name##Loop params
+namespace zorv {
+inline bool processorHasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+} // namespace zorv
 #else
-#define ZORV_VECTOR_CLONES
+#define ZORV_VECTOR_LOOP(name, params, args) void name params
 #endif
 
 namespace zorv {

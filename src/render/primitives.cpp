@@ -80,7 +80,8 @@ void fillWords(std::uint32_t* words, int count, std::uint32_t colour) {
 
 std::uint32_t* framePixels = ownFrame.data();
 
-ZORV_VECTOR_CLONES void fillRect(int x0, int y0, int x1, int y1, std::uint32_t colour) {
+ZORV_VECTOR_LOOP(fillRect, (int x0, int y0, int x1, int y1, std::uint32_t colour),
+                 (x0, y0, x1, y1, colour)) {
     const Span s = clipToScreen(x0, y0, x1, y1);
     if (s.empty()) return;
     if (s.x0 == 0 && s.x1 == screenWidth) {
@@ -94,7 +95,7 @@ ZORV_VECTOR_CLONES void fillRect(int x0, int y0, int x1, int y1, std::uint32_t c
     }
 }
 
-ZORV_VECTOR_CLONES void drawBackground(int x0, int y0, int x1, int y1) {
+ZORV_VECTOR_LOOP(drawBackground, (int x0, int y0, int x1, int y1), (x0, y0, x1, y1)) {
     const Span s = clipToScreen(x0, y0, x1, y1);
     if (s.empty()) return;
     for (int y = s.y0; y < s.y1; ++y) {
@@ -108,7 +109,7 @@ ZORV_VECTOR_CLONES void drawBackground(int x0, int y0, int x1, int y1) {
     }
 }
 
-ZORV_VECTOR_CLONES void dimRect(int x0, int y0, int x1, int y1) {
+ZORV_VECTOR_LOOP(dimRect, (int x0, int y0, int x1, int y1), (x0, y0, x1, y1)) {
     const Span s = clipToScreen(x0, y0, x1, y1);
     if (s.empty()) return;
     const std::uint16_t f = static_cast<std::uint16_t>(dimFactor());

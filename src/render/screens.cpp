@@ -42,7 +42,7 @@ using StaticLanes = std::uint32_t __attribute__((vector_size(32)));
 constexpr int staticLaneCount = 8;
 static_assert(screenPixels % staticLaneCount == 0);
 
-ZORV_VECTOR_CLONES void fillStatic(std::uint32_t* pixels, std::uint32_t seed) {
+ZORV_VECTOR_LOOP(fillStatic, (std::uint32_t * pixels, std::uint32_t seed), (pixels, seed)) {
     StaticLanes spread;
     for (int k = 0; k < staticLaneCount; ++k)
         spread[k] = staticSpread * static_cast<std::uint32_t>(k);

@@ -268,8 +268,9 @@ ColumnRun visibleColumns(int x0, int x1) {
 
 // Written as a select over the whole run rather than a store per lit bit, so
 // that it becomes a few vector blends: hundreds of rows go down every frame.
-ZORV_VECTOR_CLONES void stencilRow(std::uint32_t* row, int count, std::uint32_t mask,
-                                   std::uint32_t colour) {
+ZORV_VECTOR_LOOP(stencilRow,
+                 (std::uint32_t * row, int count, std::uint32_t mask, std::uint32_t colour),
+                 (row, count, mask, colour)) {
     for (int x = 0; x < count; ++x) row[x] = (mask >> x & 1) != 0 ? colour : row[x];
 }
 } // namespace

@@ -37,7 +37,7 @@ void fillBlockClipped(int x, int y, const BlockColours& c) {
 
 // The same pixels written row by row, for the tiles that need no clipping:
 // most of the raised ground of every frame is drawn here.
-ZORV_VECTOR_CLONES void fillBlockDirect(int x, int y, const BlockColours& c) {
+ZORV_VECTOR_LOOP(fillBlockDirect, (int x, int y, const BlockColours& c), (x, y, c)) {
     std::uint32_t* row = framePixels + y * screenWidth + x;
     std::fill(row, row + tileSide - 1, c.light);
     row[tileSide - 1] = c.dark;

@@ -5,12 +5,12 @@
 #include "render/render.hpp"
 #include "shell/audio.hpp"
 #include "shell/shell.hpp"
+#include "shell/system.hpp"
 #include "shell/video.hpp"
 #include "sound/sound.hpp"
 #include "world/world.hpp"
 
 #include <SDL.h>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,21 +20,10 @@ namespace zorv {
 namespace {
 bool driverChosenByUser() { return std::getenv("SDL_VIDEODRIVER") != nullptr; }
 
-// With no display SDL quietly falls back to drawing off screen, where nobody
-// could ever see or steer the game.
-bool displayNamed() {
-    return driverChosenByUser() || std::getenv("DISPLAY") != nullptr ||
-           std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
-
 bool drawsOffScreen() {
     char name[32] = {};
     if (SDL_VideoDriverName(name, sizeof name) == nullptr) return false;
     return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
-}
-
-void reportNoDisplay() {
-    std::fprintf(stderr, "phloxen-zorv: no display to open the window on (DISPLAY is not set)\n");
 }
 
 // Without an audio device the game still plays, silent. Video starts on its
@@ -65,6 +54,7 @@ int startGame() {
     startSdl();
     setUpWindow();
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    noteDesktopSize();
     if (!setVideoMode()) {
         reportNoVideoMode();
         SDL_Quit();
@@ -75,6 +65,7 @@ int startGame() {
         SDL_Quit();
         return 1;
     }
+    catchSessionEnd();
     openAudio();
     generateBackground();
     newGame();

@@ -14,6 +14,33 @@ namespace zorv {
 // The flags of the video mode; only the full-screen bit changes.
 extern std::uint32_t videoFlags;
 
+// Where the 640x480 picture lies on a full screen, in screen pixels: its
+// top-left corner and its size.
+struct PictureBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The picture's place on a full screen of the given size: the largest whole
+// multiple of its pixels that fits, centred; or, where that multiple would
+// fill less than four fifths of the largest 4:3 fit (1x on 1366x768), that
+// fit itself, its width a multiple of 4. The video mode asks it whenever the
+// screen changes.
+PictureBox fullScreenBox(int roomWidth, int roomHeight);
+
+// Copies a finished 640x480 frame (framePixels' layout) into a screen's
+// 32-bit rows, pitch bytes apart, scaled into the box: each screen pixel
+// shows the frame pixel under its middle, so a whole multiple gives each
+// frame pixel a square of equal screen pixels. Pixels outside the box are
+// left alone. Called once a frame in full screen.
+void scaleFrameInto(const std::uint32_t* frame, std::uint8_t* rows, int pitch, PictureBox box);
+
+// Paints black every pixel of a screen of the given size outside the box.
+// Called once for each new full-screen surface.
+void blackenAround(std::uint8_t* rows, int pitch, int roomWidth, int roomHeight, PictureBox box);
+
 // --- The pieces runGame is made of, for drivers that run the game without
 // its loop (soak tests, replays, fuzzing, the start-up measurement). Each runs
 // on the game thread after startGame. ---

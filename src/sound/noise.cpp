@@ -31,7 +31,7 @@ void drawRawNoise() {
 
 // In place, ascending: the last two entries already see this pass's new
 // entries 0 and 1 across the wrap.
-ZORV_VECTOR_CLONES void smoothOnce() {
+ZORV_VECTOR_LOOP(smoothOnce, (), ()) {
     std::int16_t* n = building.data();
     constexpr int last = noiseTableSize - 1;
     for (int j = 0; j < last - 1; ++j) n[j] = smoothed(n[j], n[j + 1], n[j + 2]);

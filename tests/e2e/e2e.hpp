@@ -178,9 +178,10 @@ struct XSession {
     std::string problem; // why it did not
 };
 
-// Xvfb on a display number it finds free itself, 1024x768 at 24 bits, with
-// openbox managing it (full-screen requests need a window manager).
-XSession startXSession(const std::string& logFolder);
+// Xvfb on a display number it finds free itself, a screen of the given size
+// at 24 bits, with openbox managing it (full-screen requests need a window
+// manager).
+XSession startXSession(const std::string& logFolder, int width = 1024, int height = 768);
 void stopXSession(XSession& session);
 
 // The visible top-level window that belongs to the process, if it has one.

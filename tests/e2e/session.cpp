@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <sstream>
 #include <unistd.h>
@@ -40,25 +41,18 @@ std::string readDisplayNumber(int fd) {
     return number.substr(0, number.find('\n'));
 }
 
-pid_t startServer(const std::string& logFolder, std::string& display) {
+pid_t startServer(const std::string& logFolder, int width, int height, std::string& display) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const pid_t server = startProcess(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+        {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
         environmentWith({}, {}), {logFolder + "/xvfb.log", logFolder + "/xvfb.log", ends[1]});
     close(ends[1]);
     const std::string number = readDisplayNumber(ends[0]);
     close(ends[0]);
     if (!number.empty()) display = ":" + number;
     return server;
-}
-
-// openbox names the window that proves it manages the screen on the root
-// window; until then a full-screen request would go unanswered.
-bool windowManagerRuns(const std::string& display) {
-    const Finished f =
-        runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, onDisplay(display), toolTimeout);
-    return f.status == 0 && f.out.find("window id") != std::string::npos;
 }
 
 Picture shoot(const std::string& display, std::vector<std::string> argv) {
@@ -68,18 +62,26 @@ Picture shoot(const std::string& display, std::vector<std::string> argv) {
 }
 } // namespace
 
-XSession startXSession(const std::string& logFolder) {
+XSession startXSession(const std::string& logFolder, int width, int height) {
     XSession session;
-    session.server = startServer(logFolder, session.display);
+    session.server = startServer(logFolder, width, height, session.display);
     if (session.display.empty()) {
         session.problem = "Xvfb did not start (is it installed? scripts/setup.sh installs it); "
                           "see " +
                           logFolder + "/xvfb.log";
         return session;
     }
-    session.windowManager = startProcess({"openbox"}, onDisplay(session.display),
-                                         {logFolder + "/openbox.log", logFolder + "/openbox.log"});
-    if (!waitUntil([&] { return windowManagerRuns(session.display); }, serverTimeout, 50ms)) {
+    // openbox runs its start-up command once it manages the screen. A window
+    // mapped before that, while openbox still starts, could stay unmapped
+    // for good: of 25 games started at once after the window manager named
+    // itself on the root window, on a busy machine, two showed no window in
+    // 6 s; of 85 started after this command ran, none.
+    const std::string ready = logFolder + "/openbox-ready";
+    std::filesystem::remove(ready);
+    session.windowManager =
+        startProcess({"openbox", "--startup", "touch '" + ready + "'"}, onDisplay(session.display),
+                     {logFolder + "/openbox.log", logFolder + "/openbox.log"});
+    if (!waitUntil([&] { return std::filesystem::exists(ready); }, serverTimeout, 20ms)) {
         session.problem = "openbox did not take over the screen; see " + logFolder + "/openbox.log";
         session.display.clear();
     }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -87,26 +88,46 @@ bool isStill(const Picture& before, const Picture& after) {
            std::min(across.agreement, down.agreement) >= stillness;
 }
 
+struct ScreenSize {
+    int width;
+    int height;
+    bool operator==(const ScreenSize&) const = default;
+};
+
 class RealWindow : public ::testing::Test {
   protected:
     static inline XSession session;
     static inline std::string sessionLogs;
+    // The size of the session's screen, once one has been tried.
+    static inline std::optional<ScreenSize> sessionScreen;
     // Set once a game of this build has shown no window at all: the cases
     // after it fail at once with that reason instead of waiting it out.
     static inline std::string noWindowEver;
 
-    static void SetUpTestSuite() {
-        sessionLogs = makeFolder("session");
-        session = startXSession(sessionLogs);
-    }
+    static void SetUpTestSuite() { sessionLogs = makeFolder("session"); }
 
     static void TearDownTestSuite() {
         stopXSession(session);
+        sessionScreen.reset();
         const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
         if (suite != nullptr && suite->Passed()) std::filesystem::remove_all(sessionLogs);
     }
 
+    // The screen the session's X server has; a case that needs another one
+    // says so.
+    virtual ScreenSize screenSize() const { return {screenW, screenH}; }
+
+    // A session of the case's screen size, started anew only when the size
+    // changes, or tried once when it would not start.
+    void useScreen(ScreenSize size) {
+        if (sessionScreen == size) return;
+        stopXSession(session);
+        session = startXSession(sessionLogs, size.width, size.height);
+        sessionScreen = size;
+    }
+
     void SetUp() override {
+        useScreen(screenSize());
         ASSERT_FALSE(session.display.empty()) << session.problem;
         ASSERT_TRUE(noWindowEver.empty()) << noWindowEver;
         folder = makeFolder("game");
@@ -461,6 +482,115 @@ TEST_F(RealWindow, ReturnFillsTheScreenCrisplyAndReturnAgainBringsTheWindowBack)
     EXPECT_TRUE(waitForWindow("green-after", showsHud));
     quitFromPlay();
 }
+
+// A screen size and where on it the full-screen picture lies: the largest
+// whole multiple of the game's pixels that fits, centred, or the largest 4:3
+// fit where that multiple would fill too little of the screen.
+struct FullScreenCase {
+    const char* name;
+    ScreenSize screen;
+    int x, y, width, height;
+};
+
+// Named in gtest's output by its screen, not as a byte dump.
+void PrintTo(const FullScreenCase& c, std::ostream* out) { *out << c.name; }
+
+class FullScreen : public RealWindow, public ::testing::WithParamInterface<FullScreenCase> {
+  protected:
+    ScreenSize screenSize() const override { return GetParam().screen; }
+};
+
+int shownFrom(int n, int place, int placeSize, int frameSize) {
+    return (2 * (n - place) + 1) * frameSize / (2 * placeSize);
+}
+
+int shownAt(int n, int place, int placeSize, int frameSize) {
+    return place + (2 * n + 1) * placeSize / (2 * frameSize);
+}
+
+// The frame that the picture in its place shows, each of its pixels read at
+// the screen pixel in the middle of those that show it.
+Picture frameShownIn(const Picture& screen, const FullScreenCase& c) {
+    Picture frame{screenWidth, screenHeight, {}};
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x)
+            frame.pixels.push_back(screen.at(shownAt(x, c.x, c.width, screenWidth),
+                                             shownAt(y, c.y, c.height, screenHeight)));
+    return frame;
+}
+
+// Screen pixels in the picture's place that do not show the frame pixel
+// under their middle (at a whole multiple: squares of screen pixels that are
+// not all one colour), and pixels around it that are not black.
+struct Misplaced {
+    int inside = 0;
+    int around = 0;
+};
+Misplaced misplacedPixels(const Picture& screen, const Picture& frame, const FullScreenCase& c) {
+    Misplaced m;
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            const bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+            if (!inside) {
+                m.around += screen.at(x, y) != 0;
+                continue;
+            }
+            const int fx = shownFrom(x, c.x, c.width, screenWidth);
+            const int fy = shownFrom(y, c.y, c.height, screenHeight);
+            m.inside += screen.at(x, y) != frame.at(fx, fy);
+        }
+    }
+    return m;
+}
+
+bool fullScreenShown(const Picture& s, const FullScreenCase& c) {
+    if (s.width != c.screen.width || s.height != c.screen.height) return false;
+    const Picture frame = frameShownIn(s, c);
+    const Misplaced m = misplacedPixels(s, frame, c);
+    return showsHud(frame) && m.inside == 0 && m.around == 0;
+}
+
+// The window's picture at rest, then the full screen: the same view, under
+// the same HUD, pixel for pixel as the game draws it, each game pixel the
+// same square of screen pixels, on black; then the window again.
+TEST_P(FullScreen, ReturnShowsTheWindowsPictureScaledInItsPlaceOnBlackAndReturnAgainTheWindow) {
+    const FullScreenCase& c = GetParam();
+    startInPlay();
+    ASSERT_FALSE(HasFailure());
+    const Picture before = settledView("window");
+    ASSERT_TRUE(press("Return"));
+    Picture screen;
+    const bool shown = waitForScreen(
+        "full-screen", [&](const Picture& s) { return fullScreenShown(s, c); }, &screen);
+    ASSERT_EQ(screen.width, c.screen.width);
+    ASSERT_EQ(screen.height, c.screen.height);
+    const Picture frame = frameShownIn(screen, c);
+    seen["full-screen-frame"] = frame;
+    const Misplaced m = misplacedPixels(screen, frame, c);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(showsHud(frame)) << "the HUD is not where the game drew it";
+    EXPECT_EQ(m.inside, 0) << "screen pixels that do not show the game pixel under their middle";
+    EXPECT_EQ(m.around, 0) << "pixels around the picture that are not black";
+    // The same view, at rest, but for what fell or walked in the world meanwhile.
+    for (const Axis axis : {Axis::Across, Axis::Down}) {
+        const Shift shift = viewShift(before, frame, axis);
+        EXPECT_EQ(shift.offset, 0) << "the full screen shows the view moved";
+        EXPECT_GT(shift.agreement, movedView)
+            << "the full screen shows another view than the window";
+    }
+
+    ASSERT_TRUE(press("Return"));
+    window.reset();
+    EXPECT_TRUE(waitForWindow("window-again", showsHud)) << "no 640x480 window again";
+    quitFromPlay();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FullScreen,
+    ::testing::Values(FullScreenCase{"1920x1080", {1920, 1080}, 320, 60, 1280, 960},
+                      FullScreenCase{"2560x1440", {2560, 1440}, 320, 0, 1920, 1440},
+                      FullScreenCase{"1366x768", {1366, 768}, 171, 0, 1024, 768}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RealWindow, MSilencesTheMusicAndMAgainBringsItBack) {
     startAtTitle();

@@ -124,14 +124,10 @@ TEST_F(Frame, ReturnInTheTitlePassDrawsTheTitleOnTheNewSurface) {
     presentFrame();
     ASSERT_NE(screenSurface, nullptr);
     EXPECT_EQ(videoFlags, static_cast<std::uint32_t>(SDL_FULLSCREEN));
-    const auto* pixels = static_cast<const std::uint8_t*>(screenSurface->pixels);
-    std::uint32_t titlePixel = 0;
-    std::memcpy(&titlePixel, pixels + 46 * screenSurface->pitch + 26 * 4, 4);
-    EXPECT_EQ(titlePixel & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(shownPixel(26, 46), 0xFFFFFFu);
     // And the next pass draws on as before.
     presentFrame();
-    std::memcpy(&titlePixel, pixels + 46 * screenSurface->pitch + 26 * 4, 4);
-    EXPECT_EQ(titlePixel & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(shownPixel(26, 46), 0xFFFFFFu);
 }
 
 } // namespace

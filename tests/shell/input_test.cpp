@@ -61,11 +61,13 @@ TEST_F(InputStep, ReturnTwiceGoesToFullScreenAndBack) {
     handleInput();
     EXPECT_EQ(videoFlags, static_cast<std::uint32_t>(SDL_FULLSCREEN));
     ASSERT_NE(screenSurface, nullptr);
-    EXPECT_EQ(screenSurface->w, 640);
+    EXPECT_EQ(screenSurface->w, desktopWidth);
+    EXPECT_EQ(screenSurface->h, desktopHeight);
     press(SDLK_RETURN);
     handleInput();
     EXPECT_EQ(videoFlags, 0u);
     ASSERT_NE(screenSurface, nullptr);
+    EXPECT_EQ(screenSurface->w, 640);
     EXPECT_EQ(screenSurface->h, 480);
 }
 

@@ -1,9 +1,13 @@
+#include "render/render.hpp"
 #include "sdl_spy.hpp"
 #include "shell_fixture.hpp"
 #include "sound/sound.hpp"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <numeric>
+#include <string>
 #include <vector>
 
 namespace zorv::testing {
@@ -42,14 +46,92 @@ TEST_F(Presenting, EachPassHandsTheFrameItDrewToSdlFlip) {
     }
 }
 
-TEST_F(Presenting, AFullScreenToggleInsideThePassFlipsTheNewSurface) {
+// Return on the title screen changes the mode in the middle of the pass: the
+// new surface gets the whole frame, the world drawn before the change as
+// well as the title drawn after it, every screen pixel showing the frame's
+// pixel under its middle. Return again brings the window back, drawn as
+// before.
+TEST_F(Presenting, AFullScreenToggleInsideThePassFlipsTheWholeFrameScaled) {
+    // The world as the pass draws it before it takes the key.
+    std::vector<std::uint32_t> world(640 * 480);
+    std::uint32_t* const screen = framePixels;
+    framePixels = world.data();
+    seedRandom(7);
+    drawWorldView();
+    framePixels = screen;
+    seedRandom(7);
     press(SDLK_RETURN);
-    const int flips = sdlSpy().flips;
     presentFrame();
-    EXPECT_EQ(sdlSpy().flips, flips + 1);
+    const SDL_Surface* flipped = sdlSpy().flipped;
+    ASSERT_EQ(flipped, SDL_GetVideoSurface());
+    ASSERT_EQ(flipped->w, desktopWidth);
+    ASSERT_EQ(flipped->h, desktopHeight);
+    const PictureBox box = fullScreenBox(flipped->w, flipped->h);
+    const std::vector<std::uint32_t>& shown = sdlSpy().flippedPixels;
+    int wrong = 0;
+    for (int y = 0; y < flipped->h; ++y) {
+        for (int x = 0; x < flipped->w; ++x) {
+            const int fx = (2 * (x - box.x) + 1) * 640 / (2 * box.width);
+            const int fy = (2 * (y - box.y) + 1) * 480 / (2 * box.height);
+            const bool inBox =
+                x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+            const std::uint32_t expected = inBox ? framePixels[at(fx, fy)] : 0;
+            wrong += shown[static_cast<std::size_t>(y * flipped->w + x)] != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(framePixels[at(26, 46)], 0xFFFFFFu) << "the title";
+    EXPECT_GT(std::inner_product(world.begin(), world.end(), framePixels, 0, std::plus<>(),
+                                 std::equal_to<>()),
+              640 * 480 * 3 / 4)
+        << "the world drawn before the change is lost";
+
+    press(SDLK_RETURN);
+    presentFrame();
     EXPECT_EQ(sdlSpy().flipped, SDL_GetVideoSurface());
     ASSERT_EQ(sdlSpy().flippedPixels.size(), std::size_t{640 * 480});
     EXPECT_EQ(sdlSpy().flippedPixels[at(26, 46)], 0xFFFFFFu);
+}
+
+// A full-screen mode that SDL refuses leaves the game in its window, the
+// frame of the pass whole there; with no window either, it can only end,
+// saying why on one line.
+TEST_F(Presenting, AFullScreenModeRefusedLeavesTheGameInItsWindow) {
+    struct Case {
+        const char* what;
+        bool windowToo;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {"full screen refused", false, Title},
+        {"full screen and the window refused", true, Quit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameState = Title;
+        sdlSpy().refuseFullScreen = true;
+        sdlSpy().refuseWindow = c.windowToo;
+        press(SDLK_RETURN);
+        const int flips = sdlSpy().flips;
+        ::testing::internal::CaptureStderr();
+        presentFrame();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        sdlSpy().refuseFullScreen = false;
+        sdlSpy().refuseWindow = false;
+        EXPECT_EQ(videoFlags, 0u);
+        EXPECT_EQ(gameState, c.state);
+        if (c.windowToo) {
+            EXPECT_EQ(screenSurface, nullptr);
+            EXPECT_EQ(sdlSpy().flips, flips) << "flipped a surface that is gone";
+            EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+            continue;
+        }
+        EXPECT_EQ(said, "");
+        ASSERT_EQ(sdlSpy().flips, flips + 1);
+        EXPECT_EQ(sdlSpy().flipped, SDL_GetVideoSurface());
+        ASSERT_EQ(sdlSpy().flippedPixels.size(), std::size_t{640 * 480});
+        EXPECT_EQ(sdlSpy().flippedPixels[at(26, 46)], 0xFFFFFFu);
+    }
 }
 
 TEST_F(Presenting, TheSoundIsAskedForAsTheSynthesiserMakesIt) {

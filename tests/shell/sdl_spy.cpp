@@ -50,3 +50,15 @@ int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained) {
         zorv::testing::sdlsOwn<int (*)(SDL_AudioSpec*, SDL_AudioSpec*)>("SDL_OpenAudio");
     return open(desired, obtained);
 }
+
+SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {
+    const zorv::testing::SdlSpy& spy = zorv::testing::sdlSpy();
+    const bool fullScreen = (flags & SDL_FULLSCREEN) != 0;
+    if (fullScreen ? spy.refuseFullScreen : spy.refuseWindow) {
+        SDL_SetError("refused by the test");
+        return nullptr;
+    }
+    static const auto set =
+        zorv::testing::sdlsOwn<SDL_Surface* (*)(int, int, int, Uint32)>("SDL_SetVideoMode");
+    return set(width, height, bpp, flags);
+}

@@ -1,6 +1,7 @@
 // What the game handed to SDL, seen from inside this test program: it defines
-// SDL_Flip and SDL_OpenAudio itself, so the game's calls come here first, are
-// written down, and go on to SDL's own functions unchanged. The game has no
+// SDL_Flip, SDL_OpenAudio and SDL_SetVideoMode itself, so the game's calls
+// come here first, are written down, and go on to SDL's own functions
+// unchanged, but for the video modes a test has SDL refuse. The game has no
 // switch for tests; only this program's link differs.
 #pragma once
 
@@ -19,6 +20,10 @@ struct SdlSpy {
     int audioOpens = 0;
     SDL_AudioSpec askedFor{};
     bool obtainedAskedFor = false;
+    // Modes SDL_SetVideoMode returns no surface for, as a display that has
+    // none such would.
+    bool refuseFullScreen = false;
+    bool refuseWindow = false;
 };
 
 SdlSpy& sdlSpy();

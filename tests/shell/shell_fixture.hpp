@@ -7,6 +7,7 @@
 #include "world/world.hpp"
 
 #include <SDL.h>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace zorv::testing {
@@ -15,6 +16,7 @@ class StartedGame : public ::testing::Test {
   protected:
     void SetUp() override {
         videoFlags = 0;
+        noteDesktop();
         ASSERT_EQ(startGame(), 0) << SDL_GetError();
         releaseAllKeys();
         drainEvents();
@@ -29,6 +31,31 @@ class StartedGame : public ::testing::Test {
         releaseAllKeys();
         SDL_Quit();
         videoFlags = 0;
+    }
+
+    // The size of the dummy driver's desktop, which full screen takes.
+    static inline int desktopWidth = 0;
+    static inline int desktopHeight = 0;
+    static void noteDesktop() {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        desktopWidth = SDL_GetVideoInfo()->current_w;
+        desktopHeight = SDL_GetVideoInfo()->current_h;
+        SDL_Quit();
+    }
+
+    // The screen pixel whose middle lies in the middle of the frame's pixel
+    // (x, y), in the picture's place on the current surface: a pixel that
+    // shows it wherever the picture is scaled up.
+    static std::uint32_t shownPixel(int x, int y) {
+        const PictureBox box = fullScreenBox(screenSurface->w, screenSurface->h);
+        const int sx = box.x + (2 * x + 1) * box.width / (2 * 640);
+        const int sy = box.y + (2 * y + 1) * box.height / (2 * 480);
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel,
+                    static_cast<const std::uint8_t*>(screenSurface->pixels) +
+                        sy * screenSurface->pitch + sx * 4,
+                    4);
+        return pixel & 0xFFFFFF;
     }
 
     static void pushEvent(Uint8 type, SDLKey key = SDLK_UNKNOWN) {

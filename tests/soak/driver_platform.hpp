@@ -19,4 +19,8 @@ std::uint32_t& nextTickMoment();
 // the pacing check. Returns the number of ticks it ran.
 int catchUpAfter(std::uint32_t elapsedMilliseconds);
 
+// Sets an environment variable for SDL, whatever it held before: each OS's
+// own call (driver_env_posix.cpp, driver_env_windows.cpp).
+void setDriverEnvironment(const char* name, const char* value);
+
 } // namespace zorv::drive

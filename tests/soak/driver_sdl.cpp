@@ -33,8 +33,8 @@ void resetInput() {
 std::uint32_t& nextTickMoment() { return nextTick; }
 
 void startHeadless() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setDriverEnvironment("SDL_VIDEODRIVER", "dummy");
+    setDriverEnvironment("SDL_AUDIODRIVER", "dummy");
     if (startGame() != 0) {
         std::fprintf(stderr, "the game could not start on SDL's dummy drivers\n");
         std::exit(1);

@@ -1,7 +1,7 @@
-// The frame picture for targets without libpng (the wasm build of the tests):
-// a valid PNG whose image data is stored in uncompressed deflate blocks, so it
-// needs no library, only a CRC and an Adler sum. Larger than libpng's, which
-// matters little for a picture written only when a test fails.
+// The frame picture for targets without libpng (the wasm and Windows builds of
+// the tests): a valid PNG whose image data is stored in uncompressed deflate
+// blocks, so it needs no library, only a CRC and an Adler sum. Larger than
+// libpng's, which matters little for a picture written only when a test fails.
 #include "frame_png.hpp"
 
 #include <algorithm>
@@ -109,10 +109,5 @@ bool writeFramePng(const std::string& path, const std::uint32_t* frame, int widt
     const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     return std::fclose(file) == 0 && written;
 }
-
-// Reading would need a whole inflater: this build compares no golden pictures.
-bool canReadPng() { return false; }
-
-bool readPng(const std::string&, PngPicture&) { return false; }
 
 } // namespace zorv::testing

@@ -1,7 +1,7 @@
 #include "shell/shell.hpp"
+#include "shell/system.hpp"
 
 #include <csignal>
-#include <cstdlib>
 
 namespace zorv {
 
@@ -31,7 +31,7 @@ void leaveSignal(int signal) {
 }
 } // namespace
 
-void leaveSignalsToGame() { setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0); }
+void leaveSignalsToGame() { setDefaultEnvironment("SDL_NO_SIGNAL_HANDLERS", "1"); }
 
 void catchStopSignals() {
     catchSignal(SIGINT);
@@ -44,5 +44,9 @@ void endOnStopSignals() {
 }
 
 int stopSignalCaught() { return caughtSignal; }
+
+// The end of the session reaches the game as SIGTERM, which catchStopSignals
+// already notes.
+void catchSessionEnd() {}
 
 } // namespace zorv
