@@ -392,6 +392,92 @@ async function firstFrames(open) {
     await browser.close();
 }
 
+console.log('a run kept in the tab');
+{
+    // A game played on the phone, the page seen hidden every 150 ms or so
+    // meanwhile: each keep of the game as it then stands, timed on the page's
+    // thread around the listeners that keep it.
+    const browser = await launch();
+    const page = await openPage(browser, gameAddress, [], phone);
+    await page.waitForFunction(() => window.zorvBench.frames.length > 0);
+    await page.keyboard.press('a');
+    await page.evaluate(() => {
+        window.zorvBench.keeps = [];
+        window.zorvBench.keepNow = () => {
+            Object.defineProperty(document, 'visibilityState', {
+                value: 'hidden',
+                configurable: true,
+            });
+            const start = performance.now();
+            document.dispatchEvent(new Event('visibilitychange'));
+            window.zorvBench.keeps.push(performance.now() - start);
+            delete document.visibilityState;
+        };
+    });
+    const keys = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'];
+    for (let i = 0; i < 100; i++) {
+        if (i % 10 === 0) await page.keyboard.down(keys[(i / 10) % 4]);
+        await page.waitForTimeout(150);
+        await page.evaluate(() => window.zorvBench.keepNow());
+        if (i % 10 === 9) await page.keyboard.up(keys[((i - 9) / 10) % 4]);
+    }
+    const keeps = await page.evaluate(() => window.zorvBench.keeps);
+    const kept = await page.evaluate(() => sessionStorage.getItem('phloxen-zorv-run').length);
+    note(
+        `keeping: median ${round(median(keeps), 3)} ms, slowest ${round(Math.max(...keeps), 3)} ms ` +
+            `over ${keeps.length} keeps in play`,
+    );
+    report(
+        'keeping the run, 95th percentile',
+        round(percentile(keeps, 0.95), 3),
+        ' ms',
+        2,
+        (v, l) => v <= l,
+    );
+    report('the kept run', round(kept / 1024, 1), ' KB', 64, (v, l) => v <= l);
+    // Loads of the same tab, navigation to the first frame: one that finds
+    // the run (its reload keeps it), one that finds nothing, in turn.
+    const firstFrame = async () => {
+        await page.waitForFunction(() => window.zorvBench.frames.length > 0);
+        const first = await page.evaluate(() => window.zorvBench.frames[0]);
+        return first.start + first.duration;
+    };
+    const restored = [];
+    const fresh = [];
+    for (let i = 0; i < 7; i++) {
+        await page.reload();
+        restored.push(await firstFrame());
+        await page.evaluate(() => {
+            sessionStorage.clear();
+            Storage.prototype.setItem = () => {};
+        });
+        await page.reload();
+        fresh.push(await firstFrame());
+        await page.keyboard.press('a');
+        await page.waitForTimeout(300);
+    }
+    note(
+        `ms from navigation to the restored game's first frame on the phone: ${restored.map(v => round(v, 0)).join(', ')}; ` +
+            `to the title's in the same tab, in turn: ${fresh.map(v => round(v, 0)).join(', ')}`,
+    );
+    report(
+        'restored first frame on a phone (median of 7)',
+        round(median(restored), 0),
+        ' ms',
+        150,
+        (v, l) => v <= l,
+    );
+    report(
+        'restored first frame on a phone (slowest of 7)',
+        round(Math.max(...restored), 0),
+        ' ms',
+        150,
+        (v, l) => v <= l,
+    );
+    for (const p of new Set(page.problems)) note(`error: ${p}`);
+    await browser.close();
+}
+
 console.log(`${seconds} s of play, game and minimal page alternating`);
 const runs = { game: [], minimal: [] };
 for (let round_ = 0; round_ < 3; round_++) {

@@ -9,6 +9,7 @@ constexpr int longestRender = 1024;
 constexpr std::uint32_t halfPeriod = 50;
 std::array<float, longestRender> floats{};
 std::array<std::int16_t, 65536> unusedNoise{};
+std::array<std::int32_t, 4> unusedState{};
 std::uint32_t phase = 0;
 } // namespace
 
@@ -23,4 +24,6 @@ void setMusic(std::int32_t) {}
 void storeEnvelope(int, std::int32_t) {}
 void startEnvelopeIfSilent(int, std::int32_t) {}
 std::int16_t* noiseTableEntries() { return unusedNoise.data(); }
+void setClock(std::int32_t) {}
+std::int32_t* soundState() { return unusedState.data(); }
 }

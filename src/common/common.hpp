@@ -91,6 +91,9 @@ extern std::int32_t cameraTargetY;
 // (start-up seeds it from the clock); nextRandom returns 0..32767.
 void seedRandom(std::uint32_t seed);
 int nextRandom();
+// The generator's whole state: seedRandom with it goes on with the same
+// draws. Read by whatever must build the same art again later.
+std::uint32_t randomGeneratorState();
 
 // The game's key codes. They carry SDL 1.2's values, which the desktop
 // shell checks at compile time; every platform layer translates its own keys

@@ -8,8 +8,7 @@
 namespace zorv {
 
 namespace {
-// SDL 1.2's queue length: a full queue drops what comes.
-constexpr std::size_t queueLength = 128;
+constexpr auto queueLength = static_cast<std::size_t>(keyQueueLength);
 std::array<KeyEvent, queueLength> queue{};
 std::size_t queueHead = 0;
 std::size_t queued = 0;
@@ -38,6 +37,12 @@ void holdKey(int key, bool down) {
 
 bool isKeyHeld(int key) {
     return key >= 0 && key < keyCount && held[static_cast<std::size_t>(key)];
+}
+
+int queuedKeyEvents() { return static_cast<int>(queued); }
+
+KeyEvent queuedKeyEvent(int n) {
+    return queue[(queueHead + static_cast<std::size_t>(n)) % queueLength];
 }
 
 void clearKeyEvents() {

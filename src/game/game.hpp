@@ -65,8 +65,11 @@ struct KeyEvent {
     int key;
 };
 
-// Queues an event behind the others. A full queue, of SDL 1.2's 128 events,
-// drops it: returns whether it was queued.
+// SDL 1.2's queue length: a full queue drops what comes.
+inline constexpr int keyQueueLength = 128;
+
+// Queues an event behind the others. A full queue drops it: returns whether
+// it was queued.
 bool queueKeyEvent(KeyEvent event);
 
 // What takeEvent does on such a platform: points keyState at the held keys,
@@ -81,6 +84,11 @@ bool isKeyHeld(int key);
 
 // Empties the queue and releases every key.
 void clearKeyEvents();
+
+// How many events wait in the queue, and the nth of them, oldest first: for
+// keeping a run.
+int queuedKeyEvents();
+KeyEvent queuedKeyEvent(int n);
 
 // --- Supplied by the platform layer. ---
 

@@ -4,6 +4,7 @@
 namespace zorv {
 
 std::array<std::uint8_t, screenPixels> backgroundTexture{};
+std::uint32_t backgroundSeed = 0;
 
 namespace {
 constexpr int texturePasses = 4;
@@ -40,6 +41,7 @@ void smoothPass() {
 } // namespace
 
 void generateBackground() {
+    backgroundSeed = randomGeneratorState();
     for (std::uint8_t& grey : backgroundTexture)
         grey = static_cast<std::uint8_t>(nextRandom() & 31);
     for (int pass = 0; pass < texturePasses; ++pass) smoothPass();

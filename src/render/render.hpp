@@ -40,6 +40,9 @@ extern std::array<std::uint8_t, screenPixels> backgroundTexture;
 // Fills the texture with random noise and smooths it four times in place.
 // Called once by start-up, after seeding and before the first new game.
 void generateBackground();
+// The generator's state from which the texture in use was drawn: seeded
+// with it, generateBackground builds the same texture again.
+extern std::uint32_t backgroundSeed;
 
 // --- Operations of the font, tiles, world view and screens (declared here so
 // every subsystem codes against one set of names; each is defined in its own

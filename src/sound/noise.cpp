@@ -4,6 +4,7 @@
 namespace zorv {
 
 std::array<std::atomic<std::int16_t>, noiseTableSize> noiseTable{};
+std::uint32_t noiseTableSeed = 0;
 
 namespace {
 constexpr int smoothingPasses = 64;
@@ -40,6 +41,7 @@ ZORV_VECTOR_LOOP(smoothOnce, (), ()) {
 } // namespace
 
 void generateNoiseTable() {
+    noiseTableSeed = randomGeneratorState();
     drawRawNoise();
     for (int pass = 0; pass < smoothingPasses; ++pass) smoothOnce();
     for (int i = 0; i < noiseTableSize; ++i)

@@ -40,6 +40,9 @@ void synthesise(void* userData, std::uint8_t* stream, int byteLength);
 // Rebuilds the noise table from 65,536 random draws. Called by newGame before
 // it draws the worlds.
 void generateNoiseTable();
+// The generator's state from which the table in use was drawn: seeded with
+// it, generateNoiseTable builds the same table again.
+extern std::uint32_t noiseTableSeed;
 
 // How the game starts an effect: a store of its envelope's start value, which
 // wins over the synthesiser's count-down, or (startEffectIfSilent) a start

@@ -76,6 +76,7 @@ struct Restart {
     std::array<std::int16_t, noiseTableSize> noise{};
     std::int32_t cameraX = 0, cameraY = 0, cameraTargetX = 0, cameraTargetY = 0;
     std::int32_t cordsLinked = 0;
+    std::uint32_t backgroundSeed = 0, noiseTableSeed = 0;
 };
 
 void keepRestart(Restart& kept, std::uint32_t seed) {
@@ -89,6 +90,8 @@ void keepRestart(Restart& kept, std::uint32_t seed) {
     kept.cameraTargetX = cameraTargetX;
     kept.cameraTargetY = cameraTargetY;
     kept.cordsLinked = cordsLinked;
+    kept.backgroundSeed = backgroundSeed;
+    kept.noiseTableSeed = noiseTableSeed;
 }
 
 void bringBack(const Restart& kept) {
@@ -100,6 +103,8 @@ void bringBack(const Restart& kept) {
     cameraTargetX = kept.cameraTargetX;
     cameraTargetY = kept.cameraTargetY;
     cordsLinked = kept.cordsLinked;
+    backgroundSeed = kept.backgroundSeed;
+    noiseTableSeed = kept.noiseTableSeed;
 }
 
 } // namespace

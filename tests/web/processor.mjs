@@ -18,10 +18,11 @@ const synthModule = new WebAssembly.Module(readFileSync(join(site, 'synth.wasm')
 // page's module and starting values: what the browser's audio thread runs.
 export function processorFrom(start) {
     let Processor = null;
+    const reports = [];
     runInNewContext(workletSource, {
         AudioWorkletProcessor: class {
             constructor() {
-                this.port = {};
+                this.port = { postMessage: m => reports.push(m) };
             }
         },
         registerProcessor: (name, processor) => {
@@ -42,6 +43,8 @@ export function processorFrom(start) {
         },
         // The synthesiser's module as the processor holds it.
         synth: processor.synth,
+        // What the processor reported back to the page so far.
+        reports,
         save: () => memory.slice(),
         restore: saved => memory.set(saved),
     };

@@ -46,3 +46,43 @@ test("the audio processor makes the synthesiser's sound from the page's changes,
         );
     }
 });
+
+// What a kept run holds of the sound: the processor's reports. A processor
+// started from any of them, with the world, music and table then in force,
+// goes on with exactly the samples of the one that never stopped.
+test("a processor started from another's report of its sound goes on with the same samples", () => {
+    const expected = raw('scenario.raw');
+    const changes = JSON.parse(readFileSync(join(folder, 'scenario.json'), 'utf8'));
+    const changesAt = at =>
+        changes
+            .filter(([q]) => q * quantum === at)
+            .map(([, act, effect, value]) => acts[act](value, effect));
+    const processor = processorFrom({ world: 0, music: 1, noise: raw('scenario-noise-1.raw') });
+    const standing = { world: 0, music: 1, noise: raw('scenario-noise-1.raw') };
+    const resumed = [];
+    for (let at = 0; at < expected.length; at += quantum) {
+        const now = changesAt(at);
+        for (const { world, music, noise } of now)
+            Object.assign(
+                standing,
+                world !== undefined && { world },
+                music !== undefined && { music },
+                noise && { noise },
+            );
+        for (const r of resumed) r.made.push(...r.processor.quantum(now));
+        processor.quantum(now);
+        if (processor.reports.length > resumed.length && resumed.length < 6) {
+            const sound = processor.reports.at(-1).sound;
+            resumed.push({
+                from: at + quantum,
+                made: [],
+                processor: processorFrom({ ...standing, sound }),
+            });
+        }
+    }
+    assert.ok(resumed.length >= 3, `${resumed.length} reports`);
+    for (const { from, made } of resumed) {
+        const wrong = made.findIndex((s, i) => s !== expected[from + i]);
+        assert.equal(wrong, -1, `resumed at sample ${from}: sample ${from + wrong} differs`);
+    }
+});

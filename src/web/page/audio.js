@@ -1,7 +1,7 @@
 // The page's sound, for audio.cpp and worklet_news.cpp: an emscripten
 // library, merged into the page's module, whose functions the C++ calls as
 // declared in page.hpp.
-/* global _zorvFillAudio, _zorvWorkletStarts, _zorvWorkletStops */
+/* global _zorvFillAudio, _zorvWorkletStarts, _zorvWorkletStops, _zorvWorkletReports */
 mergeInto(LibraryManager.library, {
     // One mono output at the game's rate. A browser that refuses that rate
     // gets the context's own, and the samples are then stretched to it by
@@ -83,12 +83,20 @@ mergeInto(LibraryManager.library, {
                 music: HEAP32[at + 1],
                 noise: HEAP16.slice(table, table + 65536),
             };
+            // A restored run's sound goes on from its clock and envelopes.
+            if (HEAP32[at + 3]) start.sound = Array.from(HEAP32.subarray(at + 4, at + 8));
             var node = new AudioWorkletNode(context, 'zorv-synthesiser', {
                 numberOfInputs: 0,
                 numberOfOutputs: 1,
                 outputChannelCount: [1],
                 processorOptions: { module: module, rate: rate, start: start },
             });
+            // Where the sound has got to, for a run kept meanwhile.
+            node.port.onmessage = function (e) {
+                var r = e.data;
+                if (page.worklet != node || !r.sound) return;
+                _zorvWorkletReports(r.change, r.sound[0], r.sound[1], r.sound[2], r.sound[3]);
+            };
             // A processor that throws gives way to the page's own.
             node.onprocessorerror = function () {
                 if (page.worklet != node) return;
@@ -212,10 +220,10 @@ mergeInto(LibraryManager.library, {
     // entries at noise where not 0, and effectCount triples of (effect,
     // start, ifSilent) at effects. A message posted while the context
     // closes is lost with it.
-    postToWorklet: function (world, music, noise, effects, effectCount) {
+    postToWorklet: function (number, world, music, noise, effects, effectCount) {
         var node = (Module.zorvPage || {}).worklet;
         if (!node) return;
-        var change = {};
+        var change = { change: number };
         if (world >= 0) change.world = world;
         if (music >= 0) change.music = music;
         if (noise) change.noise = HEAP16.slice(noise >> 1, (noise >> 1) + 65536);

@@ -105,6 +105,25 @@ void readPads();
 // and event queue as the keyboard. Called once at start-up.
 void listenToTouches();
 
+// The run kept in the tab (keep.cpp, keep.js). restoreKeptRun, at start-up,
+// puts back the run the tab kept, if any and if it holds, and says whether
+// it did (else the page starts anew); what a restore finds held is let go
+// of, no hand holding it. keepRunWhenLeaving keeps the run whenever the page
+// is hidden, frozen or left; forgetKeptRun drops it when the game ends.
+bool restoreKeptRun();
+void keepRunWhenLeaving();
+void forgetKeptRun();
+
+// The sound of a restored run: the first worklet to start takes up its
+// clock and envelopes (worklet_news.cpp); the page's own synthesiser has
+// them already.
+void resumeSoundOfRun();
+
+// Before a run is kept: the page's sound values set to where the worklet's
+// synthesiser has got to, as it last reported, with the effect starts sent
+// since. Nothing while the page's own synthesiser plays, or none.
+void settleSoundForKeeping();
+
 } // namespace zorv
 
 // Called by the page's script, which the browser runs on the same thread.
@@ -134,6 +153,14 @@ EMSCRIPTEN_KEEPALIVE float* zorvFillAudio(int count);
 EMSCRIPTEN_KEEPALIVE void* zorvWorkletStarts();
 // The worklet is gone: the page's own synthesiser takes over.
 EMSCRIPTEN_KEEPALIVE void zorvWorkletStops();
+// Where the worklet's synthesiser has got to: its clock and envelopes after
+// it applied every change up to the numbered one.
+EMSCRIPTEN_KEEPALIVE void zorvWorkletReports(std::uint32_t change, std::int32_t clock,
+                                             std::int32_t explosion, std::int32_t rumble,
+                                             std::int32_t chime);
+// The page is hidden, frozen or left: keeps the run and returns where the
+// text to store is, or null once the game has ended.
+EMSCRIPTEN_KEEPALIVE const char* zorvKeepRun();
 }
 
 // The page's script, in the emscripten libraries of this folder, each beside
@@ -156,11 +183,12 @@ void switchFullscreen();
 void startAudioOnGesture(int rate, int bufferLength, int startUpFrames, int patience);
 // audio.js: closes the page's sound.
 void stopPageAudio();
-// audio.js: posts to the worklet what changed: the world and the music
-// where not -1, the 65,536 entries at noise where not null, and effectCount
-// triples (effect, start, ifSilent) at effects.
-void postToWorklet(int world, int music, const std::atomic<std::int16_t>* noise,
-                   const std::int32_t* effects, int effectCount);
+// audio.js: posts to the worklet what changed, the change's number first:
+// the world and the music where not -1, the 65,536 entries at noise where
+// not null, and effectCount triples (effect, start, ifSilent) at effects.
+void postToWorklet(std::uint32_t number, int world, int music,
+                   const std::atomic<std::int16_t>* noise, const std::int32_t* effects,
+                   int effectCount);
 // pads.js: the controls held on every connected pad together, one bit
 // each: a pad's first buttons by their index (standard of them with the
 // standard mapping, other without), then the left stick's four directions
@@ -172,4 +200,12 @@ void listenToPadEvents();
 void listenToPageTouches();
 // keys.js: forwards the page's keys to zorvKeyDown and zorvKeyUp, once.
 void listenToPageKeys();
+// keep.js: keeps the run (the length characters of text that zorvKeepRun
+// writes) in the tab whenever the page is hidden, frozen or left, once.
+void keepInTabWhenLeaving(int length);
+// keep.js: fills into (capacity bytes) with what the tab kept and returns
+// its length, or -1 when nothing there reads as a kept run (removing it).
+int loadKeptFromTab(std::uint8_t* into, int capacity);
+// keep.js: removes what the tab kept.
+void forgetKeptInTab();
 }

@@ -1,7 +1,7 @@
 // The page's runGame, which main() calls once the module has loaded: starts
-// the keys, the touch controls, the sound's first gesture and the game,
-// draws the title at once and hands the loop to the browser's animation
-// frames, then returns.
+// the keys, the touch controls, the sound's first gesture and the game (the
+// run the tab kept, if there is one), draws its first frame at once and
+// hands the loop to the browser's animation frames, then returns.
 #include "common/common.hpp"
 #include "game/game.hpp"
 #include "render/render.hpp"
@@ -39,6 +39,7 @@ void drawAndPresent() {
 }
 
 void endGame() {
+    forgetKeptRun();
     stopAnimationFrames();
     closeAudio();
     sayOnPage("The game has ended. Reload the page to play it again.");
@@ -70,10 +71,19 @@ int runGame(int, char**) {
     listenToTouches();
     listenToPads();
     openAudioOnFirstGesture(synthesise);
-    generateBackground();
-    newGame();
+    const bool restored = restoreKeptRun();
+    if (!restored) {
+        generateBackground();
+        newGame();
+    }
+    keepRunWhenLeaving();
     nextTick = readPageClock();
-    // The title is on the canvas at once, not an animation frame later.
+    // A run was kept between two passes: its first frame here is the pass
+    // that came next, whose tick then falls due at once. The time away does
+    // not run.
+    if (restored) nextTick -= 1;
+    // The title, or the restored game, is on the canvas at once, not an
+    // animation frame later.
     animationFrame();
     if (gameState != Quit) runOnAnimationFrames(animationFrame);
     return 0;

@@ -22,6 +22,7 @@ constexpr int effectCount = 3;
 // an effect's start and whether it takes only while the effect is silent.
 struct WorkletNews {
     bool listening = false;
+    std::uint32_t changesSent = 0;
     std::int32_t world = 0;
     std::int32_t music = 0;
     bool noiseTable = false;
@@ -30,13 +31,54 @@ struct WorkletNews {
 };
 WorkletNews news;
 
-// What the worklet starts from: the shown world, the music and the table.
+// What the worklet starts from: the shown world, the music and the table;
+// for a restored run, also the sound's clock and envelopes (resumed 1).
 struct WorkletStart {
     std::int32_t world;
     std::int32_t music;
     const std::atomic<std::int16_t>* noiseTable;
+    std::int32_t resumed;
+    std::array<std::int32_t, 4> sound;
 };
 WorkletStart workletStart{};
+bool soundToResume = false;
+
+// The effect starts of the changes sent lately, by number, so that a kept
+// run adds to the worklet's last report the starts it had not yet applied.
+struct SentEffects {
+    std::uint32_t change;
+    int count;
+    std::array<std::int32_t, effectCount * 3> effects;
+};
+constexpr std::size_t sentKept = 64;
+std::array<SentEffects, sentKept> sent{};
+
+struct WorkletReport {
+    bool heard = false;
+    std::uint32_t change = 0;
+    std::int32_t clock = 0;
+    std::array<std::int32_t, effectCount> envelopes{};
+};
+WorkletReport report;
+
+std::atomic<std::int32_t>& envelopeNumbered(std::int32_t effect) {
+    if (effect == 0) return explosionEnvelope;
+    return effect == 1 ? rumbleEnvelope : chimeEnvelope;
+}
+
+// An effect start as the worklet's synthesiser applies it.
+void applyStarts(const std::int32_t* effects, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t* start = effects + 3 * i;
+        std::atomic<std::int32_t>& envelope = envelopeNumbered(start[0]);
+        std::int32_t silent = 0;
+        if (start[2] != 0) {
+            envelope.compare_exchange_strong(silent, start[1]);
+        } else {
+            envelope.store(start[1]);
+        }
+    }
+}
 
 int effectNumber(const std::atomic<std::int32_t>& envelope) {
     if (&envelope == &explosionEnvelope) return 0;
@@ -74,7 +116,9 @@ void tellWorkletWhatChanged() {
     const std::int32_t music = musicOn.load(std::memory_order_relaxed);
     if (world == news.world && music == news.music && !news.noiseTable && news.effectsStarted == 0)
         return;
-    postToWorklet(world == news.world ? -1 : world, music == news.music ? -1 : music,
+    const std::uint32_t number = ++news.changesSent;
+    sent[number % sentKept] = {number, news.effectsStarted, news.effects};
+    postToWorklet(number, world == news.world ? -1 : world, music == news.music ? -1 : music,
                   news.noiseTable ? noiseTable.data() : nullptr, news.effects.data(),
                   news.effectsStarted);
     news.world = world;
@@ -84,6 +128,20 @@ void tellWorkletWhatChanged() {
 }
 
 void stopTellingWorklet() { news.listening = false; }
+
+void resumeSoundOfRun() { soundToResume = true; }
+
+void settleSoundForKeeping() {
+    if (!news.listening || !report.heard) return;
+    // Older changes than those still known: the page's own values stand.
+    if (news.changesSent - report.change >= sentKept) return;
+    sampleClock.store(report.clock);
+    for (int e = 0; e < effectCount; ++e)
+        envelopeNumbered(e).store(report.envelopes[static_cast<std::size_t>(e)]);
+    for (std::uint32_t n = report.change + 1; n != news.changesSent + 1; ++n)
+        applyStarts(sent[n % sentKept].effects.data(), sent[n % sentKept].count);
+    applyStarts(news.effects.data(), news.effectsStarted);
+}
 
 } // namespace zorv
 
@@ -96,8 +154,21 @@ void* zorvWorkletStarts() {
     news.listening = true;
     news.world = currentWorld.load(std::memory_order_relaxed);
     news.music = musicOn.load(std::memory_order_relaxed);
-    workletStart = {news.world, news.music, noiseTable.data()};
+    report = WorkletReport{};
+    workletStart = {news.world,
+                    news.music,
+                    noiseTable.data(),
+                    soundToResume ? 1 : 0,
+                    {sampleClock.load(), explosionEnvelope.load(), rumbleEnvelope.load(),
+                     chimeEnvelope.load()}};
+    soundToResume = false;
     return &workletStart;
+}
+
+void zorvWorkletReports(std::uint32_t change, std::int32_t clock, std::int32_t explosion,
+                        std::int32_t rumble, std::int32_t chime) {
+    if (!news.listening) return;
+    report = {true, change, clock, {explosion, rumble, chime}};
 }
 
 // The page's own synthesiser takes over: its envelopes, which nothing

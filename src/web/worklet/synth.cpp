@@ -20,6 +20,8 @@ constexpr float fullScale = 32768.0f;
 
 std::array<std::int16_t, longestRender> samples{};
 std::array<float, longestRender> floats{};
+// The sound's clock and envelopes, for the processor to report.
+std::array<std::int32_t, 4> state{};
 
 // The processor writes a new table straight into this memory as plain
 // 16-bit values, which only works if the atomic entries are exactly that.
@@ -66,6 +68,17 @@ void storeEnvelope(int effect, std::int32_t start) {
 void startEnvelopeIfSilent(int effect, std::int32_t start) {
     std::int32_t silent = 0;
     if (auto* envelope = envelopeOf(effect)) envelope->compare_exchange_strong(silent, start);
+}
+
+// A restored run's sound goes on from its sample clock.
+void setClock(std::int32_t clock) { sampleClock.store(clock, std::memory_order_relaxed); }
+
+// Where the sound has got to: the clock and the three envelopes, as 32-bit
+// words.
+std::int32_t* soundState() {
+    state = {sampleClock.load(), explosionEnvelope.load(), rumbleEnvelope.load(),
+             chimeEnvelope.load()};
+    return state.data();
 }
 
 // Where the noise table's 65,536 entries lie, for the processor to overwrite.
