@@ -10,10 +10,33 @@ bash scripts/check-sources.sh
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 # Further checks of their own (thread sanitizer, fuzzing, ...), in name order.
-for step in scripts/ci.d/*.sh; do
-    [ -e "$step" ] || continue
-    echo "== ${step}"
-    bash "$step"
+# Steps of one number run side by side (the fuzzing minute keeps four cores
+# busy, the Windows build most of the others), each one's output shown whole
+# once all of them have ended; the next number waits for all of them.
+run_side_by_side() {
+    local logs step status=0
+    logs=$(mktemp -d)
+    for step in "$@"; do
+        bash "$step" >"$logs/$(basename "$step").log" 2>&1 &
+    done
+    for step in "$@"; do
+        wait -n || status=1
+    done
+    for step in "$@"; do
+        echo "== ${step}"
+        cat "$logs/$(basename "$step").log"
+    done
+    rm -rf "$logs"
+    return "$status"
+}
+for number in $(ls scripts/ci.d/ | sed -n 's/^\([0-9]*\)-.*\.sh$/\1/p' | sort -u); do
+    steps=(scripts/ci.d/"$number"-*.sh)
+    if [ ${#steps[@]} -eq 1 ]; then
+        echo "== ${steps[0]}"
+        bash "${steps[0]}"
+    else
+        run_side_by_side "${steps[@]}"
+    fi
 done
 
 echo "== sanitizer build"
