@@ -18,6 +18,14 @@ namespace zorv {
     std::exit(2);
 }
 
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) fail("cannot read " + path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 namespace {
 
 long long wholeNumber(const std::string& word, long long low, long long high) {

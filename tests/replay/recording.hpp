@@ -50,6 +50,9 @@ struct Recording {
 // Ends the program with status 2 and the message on stderr.
 [[noreturn]] void fail(const std::string& what);
 
+// Every line of a text file; a file it cannot read ends the program.
+std::vector<std::string> readLines(const std::string& path);
+
 // The recording in the file; a line it cannot read ends the program.
 Recording readRecording(const std::string& path);
 

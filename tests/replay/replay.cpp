@@ -85,14 +85,6 @@ std::vector<std::string> play(const Recording& r) {
     return dump;
 }
 
-std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) fail("cannot read " + path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 int compare(const std::vector<std::string>& got, const std::string& expectedPath) {
     const std::vector<std::string> expected = readLines(expectedPath);
     int differences = 0;
