@@ -23,7 +23,7 @@ run_side_by_side() {
         wait -n || status=1
     done
     for step in "$@"; do
-        echo "== ${step}"
+        echo "== ${step} (at ${SECONDS} s)"
         cat "$logs/$(basename "$step").log"
     done
     rm -rf "$logs"
@@ -32,18 +32,19 @@ run_side_by_side() {
 for number in $(ls scripts/ci.d/ | sed -n 's/^\([0-9]*\)-.*\.sh$/\1/p' | sort -u); do
     steps=(scripts/ci.d/"$number"-*.sh)
     if [ ${#steps[@]} -eq 1 ]; then
-        echo "== ${steps[0]}"
+        echo "== ${steps[0]} (at ${SECONDS} s)"
         bash "${steps[0]}"
     else
         run_side_by_side "${steps[@]}"
     fi
 done
 
-echo "== sanitizer build"
+echo "== sanitizer build (at ${SECONDS} s)"
 cmake --workflow --preset sanitize
-echo "== release build"
+echo "== release build (at ${SECONDS} s)"
 cmake --workflow --preset release
 # The Windows game of the Windows build above, under Wine; the release
 # build's real-window and sound programs drive it.
-echo "== the Windows game under Wine"
+echo "== the Windows game under Wine (at ${SECONDS} s)"
 ctest --preset wine
+echo "== done in ${SECONDS} s"

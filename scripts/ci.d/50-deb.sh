@@ -96,7 +96,9 @@ shipped=$(while read -r p; do [ -d "$p" ] || echo "$p"; done <"$work/installed.l
 # The real-window test from the ordinary build, playing the installed game.
 cmake --preset release >/dev/null
 cmake --build --preset release --target zorv-e2e >/dev/null
-build/release/tests/e2e/zorv-e2e "/usr/games/$package"
+# Full screen on screens of three sizes is the same code as in the release
+# build's run of the test, which plays it; here the game as installed.
+build/release/tests/e2e/zorv-e2e "/usr/games/$package" --gtest_filter='-Screens/FullScreen.*'
 
 "${sudo[@]}" apt-get purge -y -qq "$package" >/dev/null
 status=0
