@@ -4,7 +4,14 @@
 // page leaves it there. Not part of the game.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pictureBox, pictureSize } from '../../src/web/site/fit.js';
+import { readFileSync } from 'node:fs';
+
+// The site's .js files are modules to the browser alone: node takes this one
+// as a module from its text, which imports nothing.
+const fitSource = readFileSync(new URL('../../src/web/site/fit.js', import.meta.url), 'utf8');
+const { pictureBox, pictureSize } = await import(
+    `data:text/javascript;base64,${Buffer.from(fitSource).toString('base64')}`
+);
 
 // Rooms in device pixels, the pixel ratio, whether the page shows its touch
 // layout, and the picture's size in device pixels there.
