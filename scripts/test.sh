@@ -12,22 +12,25 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 # Further checks of their own (thread sanitizer, fuzzing, ...), in name order.
 # Steps of one number run side by side (the fuzzing minute keeps four cores
 # busy, the Windows build most of the others), each one's output shown whole
-# once all of them have ended; the next number waits for all of them.
+# once all of them have ended, a failed one's last, so that the end of the
+# output says what failed; the next number waits for all of them.
 run_side_by_side() {
-    local logs step status=0
+    local logs step passed=() failed=()
     logs=$(mktemp -d)
+    declare -A pid
     for step in "$@"; do
         bash "$step" >"$logs/$(basename "$step").log" 2>&1 &
+        pid[$step]=$!
     done
     for step in "$@"; do
-        wait -n || status=1
+        if wait "${pid[$step]}"; then passed+=("$step"); else failed+=("$step"); fi
     done
-    for step in "$@"; do
+    for step in "${passed[@]}" "${failed[@]}"; do
         echo "== ${step} (at ${SECONDS} s)"
         cat "$logs/$(basename "$step").log"
     done
     rm -rf "$logs"
-    return "$status"
+    [ ${#failed[@]} -eq 0 ] || { echo "== failed: ${failed[*]}"; return 1; }
 }
 for number in $(ls scripts/ci.d/ | sed -n 's/^\([0-9]*\)-.*\.sh$/\1/p' | sort -u); do
     steps=(scripts/ci.d/"$number"-*.sh)

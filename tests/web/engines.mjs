@@ -59,11 +59,12 @@ export const cannot = (engine, what) => limits[engine][what] ?? false;
 // allow for, by name. WebKit's sink plays silence in place of the samples
 // of rendered quanta that reach it late, and then goes on with the next on
 // time: in about one run in ten of the browser step, a quantum or two of
-// silence. The sound checks allow it a silence of at most four quanta at
-// a time, with the sound after it exactly as made, and tell each; beside
-// heavy bursts of other work its silences grow longer than that, and fail
-// them. The page's processor is the same in every engine, and Chromium and
-// Firefox hold it to every sample. In every engine alike, the checks allow a
+// silence, and beside other busy work now and then a stretch of them, as
+// long as its audio thread stood still. The sound checks allow it a
+// silence of at most 100 ms at a time, with the sound after it exactly as
+// made, and tell each. The page's processor is the same in every engine,
+// and Chromium and Firefox hold it to every sample, so a silence that the
+// page made would fail there. In every engine alike, the checks allow a
 // silence of at most 100 ms that the sound server let in, after which the
 // sound goes on from the very sample where it stopped, and tell each: on a
 // virtual machine whose host now and then stops a core, the server or the

@@ -57,14 +57,14 @@ test("the sound's check allows, where asked, only the silence of late quanta or 
             [{ at: at + 100, length: 63 }],
         ],
         [
-            'four quanta silenced',
-            silenced(at, 4 * quantum),
+            '100 ms silenced mid-quantum',
+            silenced(at, 4410),
             false,
             false,
             true,
-            [{ at, length: 4 * quantum }],
+            [{ at, length: 4410 }],
         ],
-        ['more than four quanta silenced', silenced(at, 4 * quantum + 1), false, false, false],
+        ['more than 100 ms silenced', silenced(at, 4411), false, false, false],
         [
             'a quantum of silence let in',
             letIn(at, quantum),

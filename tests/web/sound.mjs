@@ -195,10 +195,6 @@ export async function toldOf(page) {
     return { start: unpack(told.start), changes: told.changes.map(unpack) };
 }
 
-// The longest silence at a time that an engine's sink may play for quanta
-// that reach it late: a quantum late holds up the next one behind it, and
-// a short stall can make both late.
-const longestLateSilence = 4 * quantum;
 // The longest silence at a time that the sound server may let into the
 // sound, after which the sound goes on from the very sample where it
 // stopped: on a loaded virtual machine its host now and then stops a core
@@ -206,6 +202,12 @@ const longestLateSilence = 4 * quantum;
 // still and then runs dry. A desktop test here saw a core stand still for
 // 105 ms.
 const longestLetInSilence = Math.round(0.1 * rate);
+// The longest silence at a time that an engine's sink may play for quanta
+// that reach it late. The same stall of the engine's audio thread that
+// makes a server run dry elsewhere makes such a sink drop the quanta it
+// held up, so it has the same bound: beside two busy processes WebKit once
+// played 3,235 samples of silence for quanta late in a row.
+const longestLateSilence = longestLetInSilence;
 // At most this many changes reach the processor between two quanta; the page
 // sends at most one change an animation frame.
 const changesPerQuantum = 6;
