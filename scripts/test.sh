@@ -11,7 +11,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 # Further checks of their own (thread sanitizer, fuzzing, ...), in name order.
 # Steps of one number run side by side (the fuzzing minute keeps four cores
-# busy, the Windows build most of the others), each one's output shown whole
+# busy, the Windows build and the wasm unit tests most of the others), each one's output shown whole
 # once all of them have ended, a failed one's last, so that the end of the
 # output says what failed; the next number waits for all of them.
 run_side_by_side() {
@@ -45,9 +45,20 @@ done
 echo "== sanitizer build (at ${SECONDS} s)"
 cmake --workflow --preset sanitize
 echo "== release build (at ${SECONDS} s)"
-cmake --workflow --preset release
+cmake --preset release
+cmake --build --preset release
+ctest --preset release
 # The Windows game of the Windows build above, under Wine; the release
-# build's real-window and sound programs drive it.
-echo "== the Windows game under Wine (at ${SECONDS} s)"
+# build's real-window and sound programs drive it. Beside it the release
+# build's soak, a million ticks on one core, whose output follows.
+echo "== the Windows game under Wine, and the soak beside it (at ${SECONDS} s)"
+soak_log=$(mktemp)
+ctest --preset soak >"$soak_log" 2>&1 &
+soak=$!
 ctest --preset wine
+soak_status=0
+wait "$soak" || soak_status=$?
+cat "$soak_log"
+rm -f "$soak_log"
+[ "$soak_status" -eq 0 ] || { echo "== the soak failed"; exit 1; }
 echo "== done in ${SECONDS} s"
