@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package as a player gets it: built twice from clean copies of the
-# tree (the second later and elsewhere) with lintian passing and both builds
+# tree (the second later, elsewhere and without its tests) with lintian passing and both builds
 # byte-identical, then installed, played through the
 # real-window test as /usr/games/phloxen-zorv, and purged without a trace.
 # Installs and purges system-wide: as root, or through sudo.
@@ -27,13 +27,13 @@ copy_tree() {
         tar --null -T - -cf - | tar -C "$1/$package" -xf -
 }
 
-# Builds in the copy in $1; the rest of the arguments are set in its
-# environment.
+# Builds in the copy in $1 with the build options in $2; the rest of the
+# arguments are set in its environment.
 build_package() {
-    local folder=$1
-    shift
+    local folder=$1 options=$2
+    shift 2
     (cd "$folder/$package" &&
-        env "$@" DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+        env "$@" DEB_BUILD_OPTIONS="$options parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
             dpkg-buildpackage -us -uc -b >"$folder/build.log" 2>&1) ||
         { tail -n 60 "$folder/build.log"; echo "deb: the package build in $folder failed"; exit 1; }
 }
@@ -43,11 +43,14 @@ second=$work/second-build-elsewhere
 copy_tree "$first"
 copy_tree "$second"
 built=$(date +%s)
-build_package "$first"
+build_package "$first" ""
 # Later, elsewhere, from files of another age, in another time zone, locale
-# and umask: none of it may reach the package.
+# and umask, and without the tests (Debian's nocheck, which must not change
+# what a package holds; the first build ran them): none of it may reach
+# the package.
 find "$second/$package" -exec touch {} +
-(umask 0002 && build_package "$second" TZ=Pacific/Kiritimati LC_ALL=C.UTF-8)
+(umask 0002 && build_package "$second" nocheck TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 \
+    DEB_BUILD_PROFILES=nocheck)
 echo "deb: built twice in $(($(date +%s) - built)) s"
 
 lint=0

@@ -230,7 +230,7 @@ export async function assertSoundExact(page) {
             l.letIn
                 ? `# the sound server let in ${l.length} samples of silence ${l.at} samples after the first ` +
                       'sound, and the sound went on from the sample where it stopped'
-                : `# the sink played ${l.length} samples of silence for a quantum that came late, ` +
+                : `# the sink played ${l.length} samples of silence for quanta that came late, ` +
                       `${l.at} samples after the first sound`,
         );
     return result.clock;

@@ -122,3 +122,22 @@ test("the sound's check allows, where asked, only the silence of late quanta or 
         });
     }
 });
+
+test("a change that silences the sound is told as applied where it was, with no silence of the sink's", () => {
+    // The music off at a quantum two seconds in: a way that applies it a
+    // little later, the sink silent meanwhile, explains the recording too.
+    const processor = processorFrom(start);
+    const off = Math.ceil((2 * rate) / quantum) + 7;
+    const samples = [];
+    for (let q = 0; q * quantum < 3 * rate; q++)
+        samples.push(...processor.quantum(q === off ? [{ music: 0 }] : []));
+    const heard = Int16Array.from([0, 0, 0, ...samples]);
+    const result = explain(
+        heard,
+        { start, changes: [{ music: 0 }] },
+        { letIn: true, lateQuanta: true },
+    );
+    assert.equal(result.wrong, undefined, result.wrong);
+    assert.deepEqual(result.late, []);
+    assert.deepEqual(result.appliedAt, [off * quantum]);
+});

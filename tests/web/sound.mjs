@@ -265,7 +265,8 @@ export function explain(samples, told, { lateQuanta = false, letIn = false } = {
             for (let k = 0; k <= most; k++) {
                 const applied = before + k;
                 const key = wayKey(applied, way.shift);
-                if (exact.has(key)) continue;
+                const known = exact.get(key);
+                if (known && silenceIn(known) <= silenceIn(way)) continue;
                 model.restore(way.saved);
                 const made = model.quantum(told.changes.slice(before, applied));
                 const wrong = wrongSamples(made, heard, from);
@@ -280,29 +281,30 @@ export function explain(samples, told, { lateQuanta = false, letIn = false } = {
                     continue;
                 }
                 const gap = letIn && letInSilence(way.late, made, heard, from, wrong[0].at);
-                if (gap) {
-                    const shift = way.shift + gap.length;
-                    const key = wayKey(applied, shift);
-                    if (!lateHere.has(key))
-                        lateHere.set(key, {
-                            appliedAt,
-                            late: gap.late,
-                            shift,
-                            saved: model.save(),
-                        });
-                }
-                const late =
-                    lateQuanta && !lateHere.has(key) && lateSilence(way.late, wrong, heard);
+                if (gap)
+                    keepQuieter(lateHere, wayKey(applied, way.shift + gap.length), {
+                        appliedAt,
+                        late: gap.late,
+                        shift: way.shift + gap.length,
+                        saved: model.save(),
+                    });
+                const late = lateQuanta && lateSilence(way.late, wrong, heard);
                 if (late)
-                    lateHere.set(key, { appliedAt, late, shift: way.shift, saved: model.save() });
+                    keepQuieter(lateHere, key, {
+                        appliedAt,
+                        late,
+                        shift: way.shift,
+                        saved: model.save(),
+                    });
                 else if (!gap && (!closest || wrong.length < closest.wrong.length))
                     closest = { applied, wrong };
             }
         }
         // A silence let in and a quantum silenced in place look alike where
         // the sound repeats, until it changes: both stay, and where one key
-        // is both, the way with no silence here.
-        const next = lateHere.size > 0 ? new Map([...lateHere, ...exact]) : exact;
+        // is both, the way with the least silence.
+        const next = exact;
+        for (const [key, way] of lateHere) keepQuieter(next, key, way);
         if (next.size === 0) {
             const first = closest.wrong[0];
             const silence = silenceFrom(heard, first.at);
@@ -321,11 +323,14 @@ export function explain(samples, told, { lateQuanta = false, letIn = false } = {
             .slice(0, widestSearch)
             .map(([, way]) => way);
     }
-    // Of the ways that applied the most, the one with the least let in.
+    // Of the ways that applied the most, the one with the least let in,
+    // then the least silence of any kind.
     const most = ways.at(-1).appliedAt.length;
     const way = ways
         .filter(w => w.appliedAt.length === most)
-        .reduce((a, b) => (b.shift < a.shift ? b : a));
+        .reduce((a, b) =>
+            b.shift < a.shift || (b.shift === a.shift && silenceIn(b) < silenceIn(a)) ? b : a,
+        );
     return {
         clock: clock - settling,
         appliedAt: way.appliedAt,
@@ -336,6 +341,17 @@ export function explain(samples, told, { lateQuanta = false, letIn = false } = {
 // A way's key among those that explain a quantum: the changes it applied,
 // then the silence let in before it.
 const wayKey = (applied, shift) => applied * 2 ** 24 + shift;
+
+// All the silence a way has found, of both kinds. Where a change silences
+// the sound, a way that applies it a little later, with the sink's silence
+// meanwhile, explains the recording too: of two ways alike, the one with
+// less silence is kept, so that no silence is told that was the page's.
+const silenceIn = way => way.late.reduce((sum, l) => sum + l.length, 0);
+
+function keepQuieter(ways, key, way) {
+    const known = ways.get(key);
+    if (!known || silenceIn(way) < silenceIn(known)) ways.set(key, way);
+}
 
 // The silences a way has found, with the silence let into the sound heard
 // from `wrongAt` on as one more, where the quantum made (heard from `from`
