@@ -224,6 +224,7 @@ export const hearMore = (page, samples) =>
 export async function assertSoundExact(page) {
     const result = await Sound.explainPage(page);
     assert.equal(result.wrong, undefined, result.wrong);
+    page.explained = result.heard;
     page.lateSilences = result.late;
     for (const l of result.late)
         console.log(
@@ -236,9 +237,12 @@ export async function assertSoundExact(page) {
     return result.clock;
 }
 
-// The last stretch heard is the world's music.
+// The last stretch of the recording that assertSoundExact explained is the
+// world's music. Not the recording as it stands: what was heard since is
+// explained by nothing, and a silence the sink played in it is known to no
+// check.
 export function assertMusicPlays(page, clock, world, what) {
-    const heard = heardOn(page);
+    const heard = page.explained;
     assert.ok(
         Sound.playsMusic(
             heard,

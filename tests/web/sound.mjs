@@ -448,12 +448,15 @@ export function foundNearSettling(made, heard) {
 }
 
 // explain for a page of the test: what its recorder heard against what the
-// page told its processor.
+// page told its processor, with the recording explained (heard, from its
+// first sound on), which goes on growing meanwhile.
 export async function explainPage(page) {
-    return explain(page.recorder.samples(), await toldOf(page), {
+    const samples = page.recorder.samples();
+    const result = explain(samples, await toldOf(page), {
         lateQuanta: page.sinkPlaysLateQuantaSilent,
         letIn: true,
     });
+    return { ...result, heard: fromFirstSound(samples) };
 }
 
 // The longest run of silence in the sound heard from a point on.
