@@ -11,9 +11,10 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 # Further checks of their own (thread sanitizer, fuzzing, ...), in name order.
 # Steps of one number run side by side (the fuzzing minute keeps four cores
-# busy, the Windows build and the wasm unit tests most of the others), each one's output shown whole
-# once all of them have ended, a failed one's last, so that the end of the
-# output says what failed; the next number waits for all of them.
+# busy, the Windows build, the wasm unit tests and the thread sanitizer most
+# of the others), each one's output shown whole once all of them have ended,
+# a failed one's last, so that the end of the output says what failed; the
+# next number waits for all of them.
 run_side_by_side() {
     local logs step passed=() failed=()
     logs=$(mktemp -d)
