@@ -98,8 +98,14 @@ double agreementAt(const Picture& before, const Picture& after, Axis axis, int o
     // Only pixels whose partner at every offset tried lies in the view.
     const int marginX = across ? shiftReach : 0;
     const int marginY = across ? 0 : shiftReach;
-    for (int y = hudHeight + marginY; y < after.height - marginY; y += sampleSpacing) {
-        for (int x = marginX; x < after.width - marginX; x += sampleSpacing) {
+    // Every pixel along the axis, so that a shift of one pixel moves every
+    // edge of a wall onto a pixel compared: sampled sparsely that way, a
+    // view moved by one pixel agreed with the one before about as well as
+    // the same view did, once rocks had fallen and creatures had walked.
+    const int stepX = across ? 1 : sampleSpacing;
+    const int stepY = across ? sampleSpacing : 1;
+    for (int y = hudHeight + marginY; y < after.height - marginY; y += stepY) {
+        for (int x = marginX; x < after.width - marginX; x += stepX) {
             const std::uint32_t seen = after.at(x, y);
             if (isOpenGround(seen)) continue;
             same += seen == before.at(x - dx, y - dy);
