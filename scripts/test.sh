@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, checks the sources, builds
-# and tests the sanitizer build and then the release build (whose CTest
-# summary closes the output).
+# The one test command: installs what is missing, checks the sources, and runs
+# the steps of scripts/ci.d/ in name order: the web page; the fuzzing, the
+# Windows build and other checks; the sanitizer and release builds with their
+# tests and the Debian package; last the tests that keep real time (the real
+# windows and the sound, on Linux and under Wine) and the soak.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,12 +11,11 @@ bash scripts/setup.sh
 bash scripts/check-sources.sh
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
-# Further checks of their own (thread sanitizer, fuzzing, ...), in name order.
-# Steps of one number run side by side (the fuzzing minute keeps four cores
-# busy, the Windows build, the wasm unit tests and the thread sanitizer most
-# of the others), each one's output shown whole once all of them have ended,
-# a failed one's last, so that the end of the output says what failed; the
-# next number waits for all of them.
+# Steps of one number run side by side, each one's output shown whole once all
+# of them have ended, a failed one's last, so that the end of the output says
+# what failed; the next number waits for all of them. Those of 40 and 50 keep
+# the cores busy; those of 60 keep real time and a few cores at most, so they
+# share the machine with nothing busier than each other.
 run_side_by_side() {
     local logs step passed=() failed=()
     logs=$(mktemp -d)
@@ -43,23 +44,4 @@ for number in $(ls scripts/ci.d/ | sed -n 's/^\([0-9]*\)-.*\.sh$/\1/p' | sort -u
     fi
 done
 
-echo "== sanitizer build (at ${SECONDS} s)"
-cmake --workflow --preset sanitize
-echo "== release build (at ${SECONDS} s)"
-cmake --preset release
-cmake --build --preset release
-ctest --preset release
-# The Windows game of the Windows build above, under Wine; the release
-# build's real-window and sound programs drive it. Beside it the release
-# build's soak, a million ticks on one core, whose output follows.
-echo "== the Windows game under Wine, and the soak beside it (at ${SECONDS} s)"
-soak_log=$(mktemp)
-ctest --preset soak >"$soak_log" 2>&1 &
-soak=$!
-ctest --preset wine
-soak_status=0
-wait "$soak" || soak_status=$?
-cat "$soak_log"
-rm -f "$soak_log"
-[ "$soak_status" -eq 0 ] || { echo "== the soak failed"; exit 1; }
 echo "== done in ${SECONDS} s"

@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# The release build's real-window and sound tests (step 50 built it).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+ctest --preset release --label-regex e2e
