@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset release
 cmake --build --preset release
-ctest --preset release --label-exclude 'e2e|wine|soak'
+ctest --preset release-headless

@@ -6,4 +6,4 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset sanitize
 cmake --build --preset sanitize
-ctest --preset sanitize --label-exclude e2e
+ctest --preset sanitize-headless
