@@ -233,7 +233,8 @@ const widestSearch = 16;
 // from a second in lines up with it, appliedAt: the sample clock of the
 // quantum at which each change applied, for those applied by the end, late:
 // the silences the sink played, each { at, length } in samples heard from
-// the first sound, and { at, length, letIn: true } for those let in }, or
+// the first sound, and { at, length, letIn: true } for those let in,
+// heard: the recording explained, from its first sound on }, or
 // { wrong: what does not match }.
 export function explain(samples, told, { lateQuanta = false, letIn = false } = {}) {
     const all = fromFirstSound(samples);
@@ -335,6 +336,7 @@ export function explain(samples, told, { lateQuanta = false, letIn = false } = {
         clock: clock - settling,
         appliedAt: way.appliedAt,
         late: way.late.map(l => ({ ...l, at: l.at + settling })),
+        heard: all,
     };
 }
 
@@ -448,15 +450,13 @@ export function foundNearSettling(made, heard) {
 }
 
 // explain for a page of the test: what its recorder heard against what the
-// page told its processor, with the recording explained (heard, from its
-// first sound on), which goes on growing meanwhile.
+// page told its processor. The recording goes on growing meanwhile; the
+// result's heard is the part explained.
 export async function explainPage(page) {
-    const samples = page.recorder.samples();
-    const result = explain(samples, await toldOf(page), {
+    return explain(page.recorder.samples(), await toldOf(page), {
         lateQuanta: page.sinkPlaysLateQuantaSilent,
         letIn: true,
     });
-    return { ...result, heard: fromFirstSound(samples) };
 }
 
 // The longest run of silence in the sound heard from a point on.
